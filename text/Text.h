@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // A byte string in code page 936. It never holds a zero byte: every constructor copies only the
 // bytes before the first zero byte it is given. The empty text also stands for an absent text.
@@ -12,6 +13,8 @@ public:
     Text() = default;
     Text(const char* zeroTerminated);
     explicit Text(std::string_view bytes);
+    // Takes over the buffer instead of copying it; still cut at the first zero byte.
+    explicit Text(std::string&& bytes);
 
     const std::string& bytes() const { return bytes_; }
     std::string_view view() const { return bytes_; }

@@ -12,7 +12,8 @@
 // The number of bytes.
 int textLength(const Text& text);
 
-// -1, 0 or 1 as a sorts before, equal to or after b, comparing unsigned bytes; a prefix sorts first.
+// -1, 0 or 1 as a sorts before, equal to or after b, comparing unsigned bytes; a prefix sorts
+// first.
 int compareText(const Text& a, const Text& b);
 
 Text joinText(const Text& a, const Text& b);

@@ -1,0 +1,129 @@
+#include "ResultsModel.h"
+
+#include <algorithm>
+
+ResultsModel::ResultsModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      titles_{QStringLiteral("序号"), QStringLiteral("匹配文本 ")} {}
+
+int ResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int ResultsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(titles_.size());
+}
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) {
+        return {};
+    }
+    QString text = cellText(index.row(), index.column());
+    if (text.size() > kDisplayLimit) {
+        text.truncate(kDisplayLimit);
+        text.append(QChar(0x2026));
+    }
+    return text;
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < titles_.size()) {
+        return titles_[section];
+    }
+    return {};
+}
+
+QString ResultsModel::cellText(int row, int column) const {
+    if (row < 0 || row >= rows_ || column < 0 || column >= titles_.size()) {
+        return {};
+    }
+    if (column == 0) {
+        return QString::number(row + 1);
+    }
+    const int group = column - 1;
+    if (group > matches_->groupCount() || !matches_->isSet(row, group)) {
+        return {};
+    }
+    const std::u16string& subject = *matches_->subject();
+    const std::uint32_t start = matches_->start(row, group);
+    const std::uint32_t end = matches_->end(row, group);
+    return QString(reinterpret_cast<const QChar*>(subject.data() + start),
+                   static_cast<qsizetype>(end - start));
+}
+
+ResultsModel::Span ResultsModel::span(int row) const {
+    if (row < 0 || row >= rows_) {
+        return {};
+    }
+    Span s;
+    const std::uint32_t start = matches_->start(row, 0);
+    const std::uint32_t end = matches_->end(row, 0);
+    s.start = static_cast<int>(start);
+    s.length = static_cast<int>(end - start);
+    s.editorStart = editorPosition(start);
+    s.editorLength = editorPosition(end) - s.editorStart;
+    return s;
+}
+
+int ResultsModel::editorPosition(std::uint32_t utf16Index) const {
+    if (!lineBreaksReady_) {
+        const std::u16string& subject = *matches_->subject();
+        lineBreaks_.clear();
+        for (std::size_t i = 0; i + 1 < subject.size(); ++i) {
+            if (subject[i] == u'\r' && subject[i + 1] == u'\n') {
+                lineBreaks_.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        lineBreaksReady_ = true;
+    }
+    // Each CR LF that ends before utf16Index takes two offsets but one editor position.
+    const auto before = std::lower_bound(lineBreaks_.begin(), lineBreaks_.end(), utf16Index,
+                                         [](std::uint32_t cr, std::uint32_t index) {
+                                             return cr + 1 < index;
+                                         });
+    return static_cast<int>(utf16Index) - static_cast<int>(before - lineBreaks_.begin());
+}
+
+void ResultsModel::clearRows() {
+    if (rows_ == 0 && !matches_) {
+        return;
+    }
+    beginResetModel();
+    rows_ = 0;
+    matches_.reset();
+    lineBreaks_.clear();
+    lineBreaks_.shrink_to_fit();
+    lineBreaksReady_ = false;
+    endResetModel();
+}
+
+void ResultsModel::keepColumns(int keep) {
+    if (titles_.size() <= keep) {
+        return;
+    }
+    beginRemoveColumns(QModelIndex(), keep, static_cast<int>(titles_.size()) - 1);
+    titles_.resize(keep);
+    endRemoveColumns();
+}
+
+void ResultsModel::appendColumn(const QString& title) {
+    const int column = static_cast<int>(titles_.size());
+    beginInsertColumns(QModelIndex(), column, column);
+    titles_.append(title);
+    endInsertColumns();
+}
+
+void ResultsModel::showRows(const std::shared_ptr<const MatchCollection>& matches, int rowCount) {
+    if (matches != matches_) {
+        clearRows();
+        matches_ = matches;
+    }
+    rowCount = std::min(rowCount, matches_ ? matches_->count() : 0);
+    if (rowCount <= rows_) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), rows_, rowCount - 1);
+    rows_ = rowCount;
+    endInsertRows();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "MatchView.h"
+
+// Message boxes and the clipboard, behind one seam so that tests can answer a dialog without a
+// person. Every member is called on the user-interface thread.
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    // A box with the caption "信息：" and an OK button, modal for the user-interface thread:
+    // returns when it has been dismissed.
+    virtual void message(const QString& text, MessageIcon icon) = 0;
+
+    // The same box, but blocking nobody: returns at once; closed runs when the box is gone
+    // (dismissed, or destroyed with the window).
+    virtual void messageModeless(const QString& text, MessageIcon icon, const QString& detail,
+                                 std::function<void()> closed) = 0;
+
+    // Empties the clipboard and leaves text on it as plain text.
+    virtual void setClipboardText(const QString& text) = 0;
+};
+
+// The real dialogs. Modeless boxes are owned by owner (so they go with the main window) but are
+// not modal for it.
+class QtUserDialogs : public UserDialogs {
+public:
+    explicit QtUserDialogs(QWidget* owner = nullptr) : owner_(owner) {}
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
+    void message(const QString& text, MessageIcon icon) override;
+    void messageModeless(const QString& text, MessageIcon icon, const QString& detail,
+                         std::function<void()> closed) override;
+    void setClipboardText(const QString& text) override;
+
+private:
+    QPointer<QWidget> owner_;
+};

@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QDir>
+
+#include "Frame.h"
+#include "MainWindow.h"
+#include "UserDialogs.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The settings file lives beside the executable and is opened by a relative name.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    QtUserDialogs dialogs;
+    Frame frame;
+    frame.loadWindow(
+        [&] {
+            auto* window = new MainWindow(frame, dialogs);
+            dialogs.setOwner(window);
+            return window;
+        },
+        false);
+    return frame.run();
+}

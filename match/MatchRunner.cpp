@@ -1,0 +1,198 @@
+#include "MatchRunner.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "CodePage.h"
+#include "TextQt.h"
+#include "正则表达式类.h"
+
+namespace {
+
+// One hand-over from a worker to the user-interface thread: the worker waits until the
+// user-interface thread has finished (or skipped) the step, or until the run is stopped.
+class Completion {
+public:
+    void finish(bool performed) {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+            performed_ = performed;
+        }
+        cv_.notify_all();
+    }
+
+    // True when the step was performed; false when it was skipped or the run was stopped.
+    bool wait(const std::stop_token& stop) {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, stop, [this] { return done_; });
+        return done_ && performed_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any cv_;
+    bool done_ = false;       // guarded by mutex_
+    bool performed_ = false;  // guarded by mutex_
+};
+
+QString failureDetail(const RegexFailure& failure) {
+    switch (failure.kind) {
+        case RegexFailure::Kind::Compile:
+            return QStringLiteral("%1（出错位置：第 %2 个字符之后）")
+                .arg(QString::fromStdString(failure.message))
+                .arg(failure.offset);
+        case RegexFailure::Kind::MatchLimit:
+            return QStringLiteral("回溯次数超出上限，匹配已中止。");
+        case RegexFailure::Kind::DepthLimit:
+            return QStringLiteral("匹配所需的栈空间超出上限，匹配已中止。");
+        case RegexFailure::Kind::Other:
+            return QString::fromStdString(failure.message);
+        case RegexFailure::Kind::None:
+        case RegexFailure::Kind::Cancelled:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+struct MatchRunner::Run {
+    int id;
+    std::jthread thread;
+};
+
+MatchRunner::MatchRunner(MatchView& view, QObject* parent) : QObject(parent), view_(view) {}
+
+MatchRunner::~MatchRunner() {
+    // Stop every worker first: a worker waiting for a hand-over wakes up through its stop token,
+    // and the hand-overs still queued for this object are dropped with it.
+    for (auto& run : runs_) {
+        run->thread.request_stop();
+    }
+    for (auto& run : runs_) {
+        run->thread.join();
+    }
+}
+
+void MatchRunner::start() {
+    if (view_.patternText().isEmpty()) {
+        view_.showMessage(QStringLiteral("匹配个狗狗！！还没内容呢！"), MessageIcon::None);
+        return;
+    }
+    for (auto& run : runs_) {
+        run->thread.request_stop();
+    }
+    const int runId = ++currentRun_;
+    auto run = std::make_unique<Run>();
+    run->id = runId;
+    run->thread = std::jthread([this, runId](std::stop_token stop) { work(runId, stop); });
+    runs_.push_back(std::move(run));
+}
+
+bool MatchRunner::isCurrent(int runId) const { return runId == currentRun_; }
+
+void MatchRunner::reap(int runId) {
+    for (auto it = runs_.begin(); it != runs_.end(); ++it) {
+        if ((*it)->id == runId) {
+            (*it)->thread.join();
+            runs_.erase(it);
+            break;
+        }
+    }
+    emit runFinished(runId);
+}
+
+template <class F>
+bool MatchRunner::handOver(int runId, const std::stop_token& stop, F&& f) {
+    if (stop.stop_requested()) {
+        return false;
+    }
+    auto completion = std::make_shared<Completion>();
+    // The step runs only while this run is still the current one; the check happens on the
+    // user-interface thread, where a newer click changes currentRun_, so a superseded worker's
+    // step never reaches the view (and never touches the worker's stack once it has given up).
+    QMetaObject::invokeMethod(
+        this,
+        [this, runId, completion, &f]() {
+            const bool current = isCurrent(runId);
+            if (current) {
+                f();
+            }
+            completion->finish(current);
+        },
+        Qt::QueuedConnection);
+    return completion->wait(stop);
+}
+
+bool MatchRunner::showMessageAndWait(int runId, const std::stop_token& stop, const QString& text,
+                                     const QString& detail) {
+    auto closed = std::make_shared<Completion>();
+    const bool shown = handOver(runId, stop, [&] {
+        view_.showMessageModeless(text, MessageIcon::Error, detail,
+                                  [closed] { closed->finish(true); });
+    });
+    return shown && closed->wait(stop);
+}
+
+void MatchRunner::work(int runId, std::stop_token stop) {
+    runMatch(runId, stop);
+    QMetaObject::invokeMethod(this, [this, runId] { reap(runId); }, Qt::QueuedConnection);
+}
+
+void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
+    正则表达式类 regex;
+    regex.setStopToken(stop);
+
+    MatchView::Inputs inputs;
+    if (!handOver(runId, stop, [&] {
+            view_.clearResults();
+            inputs = view_.readInputs();
+        })) {
+        return;
+    }
+
+    bool created;
+    {
+        const Text pattern = toText(inputs.pattern, true);
+        inputs.pattern.clear();
+        const Text source = toText(inputs.source, true);
+        inputs.source.clear();
+        created = regex.创建(pattern, source, inputs.caseSensitive, true, true,
+                             inputs.replaceQuotes);
+    }
+    if (stop.stop_requested()) {
+        return;
+    }
+    if (!created) {
+        showMessageAndWait(runId, stop, QStringLiteral("正则创建失败!"),
+                           failureDetail(regex.lastFailure()));
+        return;
+    }
+
+    const int count = regex.取匹配数量();
+    if (count == 0) {
+        if (showMessageAndWait(runId, stop, QStringLiteral("无匹配的文本,请尝试检查"), {})) {
+            handOver(runId, stop, [&] { view_.setCurrentPage(0); });
+        }
+        return;
+    }
+
+    const int groups = regex.取子匹配数量();
+    if (!handOver(runId, stop, [&] {
+            view_.setCurrentPage(1);
+            for (int j = 1; j <= groups; ++j) {
+                view_.appendResultColumn(QStringLiteral("子匹配文本") + QString::number(j), 100);
+            }
+        })) {
+        return;
+    }
+
+    const std::shared_ptr<const MatchCollection> matches = regex.matches();
+    for (int shown = 0; shown < count;) {
+        shown = std::min(count, shown + kRowBatch);
+        if (!handOver(runId, stop, [&] { view_.showResultRows(matches, shown); })) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <thread>
+
+#include <QObject>
+
+#include "MatchView.h"
+
+// The match action: the click handler of "匹配" and the worker threads it starts.
+//
+// Lives on the user-interface thread. Each accepted click starts one worker; a new click
+// supersedes the run under way: the older worker is asked to stop, and whatever it still hands
+// over is dropped, so the results table always shows one run. The destructor stops and joins
+// every worker, so no worker outlives the view.
+class MatchRunner : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MatchRunner(MatchView& view, QObject* parent = nullptr);
+    ~MatchRunner() override;
+
+    // The click handler: checks the pattern, then starts a worker and returns at once.
+    void start();
+
+    // Workers started and not yet ended.
+    int activeRuns() const { return static_cast<int>(runs_.size()); }
+
+    // Rows handed over per batch.
+    static constexpr int kRowBatch = 65536;
+
+signals:
+    // Emitted on the user-interface thread when a worker's routine has returned.
+    void runFinished(int runId);
+
+private:
+    struct Run;
+
+    // Runs on the worker thread; touches the view only through handOver.
+    void work(int runId, std::stop_token stop);
+    void runMatch(int runId, const std::stop_token& stop);
+    // Carries f out on the user-interface thread and waits for it. False, without running f, when
+    // the run has been superseded or stopped.
+    template <class F>
+    bool handOver(int runId, const std::stop_token& stop, F&& f);
+    // Waits on the worker thread until the run's modeless message box is gone.
+    bool showMessageAndWait(int runId, const std::stop_token& stop, const QString& text,
+                            const QString& detail);
+
+    bool isCurrent(int runId) const;
+    void reap(int runId);
+
+    MatchView& view_;
+    int currentRun_ = 0;
+    std::list<std::unique_ptr<Run>> runs_;
+};

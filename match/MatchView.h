@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+class MatchCollection;
+
+enum class MessageIcon { None, Information, Error };
+
+// What a match run needs of the window. Every member is called on the user-interface thread only.
+class MatchView {
+public:
+    struct Inputs {
+        QString pattern;  // the pattern editor's text, line breaks as LF
+        QString source;   // the source editor's text, line breaks as LF
+        bool caseSensitive = true;
+        bool replaceQuotes = true;
+    };
+
+    virtual ~MatchView() = default;
+
+    virtual QString patternText() const = 0;
+    virtual Inputs readInputs() const = 0;
+
+    // Modal for the user-interface thread: returns when the user has dismissed the box.
+    virtual void showMessage(const QString& text, MessageIcon icon) = 0;
+    // Returns at once; closed runs on the user-interface thread when the box is gone.
+    virtual void showMessageModeless(const QString& text, MessageIcon icon, const QString& detail,
+                                     std::function<void()> closed) = 0;
+
+    // Deletes every row and every column after the two fixed ones.
+    virtual void clearResults() = 0;
+    virtual void setCurrentPage(int page) = 0;
+    virtual void appendResultColumn(const QString& title, int width) = 0;
+    // Shows the first rowCount matches of matches as rows (rowCount only grows within one run).
+    virtual void showResultRows(const std::shared_ptr<const MatchCollection>& matches,
+                                int rowCount) = 0;
+};

@@ -1,0 +1,127 @@
+// The frame: exit actions, the modal about window and the end of the program.
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "AboutWindow.h"
+#include "FakeDialogs.h"
+#include "Frame.h"
+#include "MainWindow.h"
+#include "MatchRunner.h"
+#include "SuperEditor.h"
+
+namespace {
+
+QStringList exitLog;
+void exitA() { exitLog << "a"; }
+void exitB() { exitLog << "b"; }
+
+MainWindow* loadMain(Frame& frame, UserDialogs& dialogs) {
+    MainWindow* window = nullptr;
+    frame.loadWindow(
+        [&] {
+            window = new MainWindow(frame, dialogs);
+            return window;
+        },
+        false);
+    return window;
+}
+
+}  // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exitActionsRunOnceInTheOrderOfRegistration() {
+        exitLog.clear();
+        {
+            Frame frame;
+            frame.registerExitAction(exitA);
+            frame.registerExitAction(exitB);
+            frame.registerExitAction(exitA);
+            // No window: the loop is not entered, the actions run, the exit code is 0.
+            QCOMPARE(frame.run(), 0);
+            QCOMPARE(exitLog, QStringList({"a", "b"}));
+        }
+        QCOMPARE(exitLog, QStringList({"a", "b"}));
+    }
+
+    void failedWindowIsNotLoaded() {
+        Frame frame;
+        QVERIFY(!frame.loadWindow([] { return nullptr; }, false));
+        QCOMPARE(frame.windowCount(), 0);
+    }
+
+    void processPendingEventsHandlesWhatWaits() {
+        bool ran = false;
+        QMetaObject::invokeMethod(this, [&] { ran = true; }, Qt::QueuedConnection);
+        Frame::processPendingEvents();
+        QVERIFY(ran);
+    }
+
+    void aboutWindowIsModalAndCentred() {
+        FakeDialogs dialogs;
+        Frame frame;
+        MainWindow* main = loadMain(frame, dialogs);
+        QAction* author = main->menuBar()->actions()[0]->menu()->actions()[0];
+
+        for (int opening = 0; opening < 2; ++opening) {
+            bool checked = false;
+            QTimer::singleShot(0, [&] {
+                auto* about = qobject_cast<AboutWindow*>(QApplication::activeModalWidget());
+                if (about == nullptr) {
+                    return;
+                }
+                const QRect screen = about->screen()->geometry();
+                const QSize outer = about->designSize();
+                checked = about->windowTitle().isEmpty() && !main->isEnabled() &&
+                          about->size() == outer &&
+                          about->frameGeometry().topLeft() ==
+                              QPoint((screen.width() - outer.width()) / 2,
+                                     (screen.height() - outer.height()) / 2) &&
+                          !(about->windowFlags() & Qt::WindowMaximizeButtonHint);
+                auto* picture = about->findChild<PictureBox*>(QStringLiteral("图片框2"));
+                checked = checked && picture->geometry() == QRect(237, -9, 240, 248) &&
+                          picture->pictureRect() == QRect(0, 4, 240, 240);
+                auto* caption = about->findChild<QLabel*>(QStringLiteral("透明标签1"));
+                checked = checked && caption->text() == QStringLiteral("自愿打赏");
+                // A click on the main window does nothing while the about window is open.
+                QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("按钮7")),
+                                  Qt::LeftButton);
+                about->close();
+            });
+            author->trigger();  // returns once the about window is closed
+            QVERIFY(checked);
+            QVERIFY(main->isEnabled());
+            QVERIFY(dialogs.shown.empty());
+            QCOMPARE(frame.windowCount(), 1);
+        }
+    }
+
+    void closingTheMainWindowEndsTheProgramWhileAWorkerRuns() {
+        FakeDialogs dialogs;
+        Frame frame;
+        MainWindow* main = loadMain(frame, dialogs);
+        QString big;
+        big.reserve(4'000'000);
+        while (big.size() < 3'000'000) {
+            big += QStringLiteral("word 中文 12-34\n");
+        }
+        main->findChild<SuperEditor*>(QStringLiteral("超级编辑框1"))->setPlainText("(\\w)(\\w*)");
+        main->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"))->setPlainText(big);
+        QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
+        int runningAtClose = -1;
+        QTimer::singleShot(0, main, [&] {
+            runningAtClose = main->matchRunner().activeRuns();
+            main->close();
+        });
+        QCOMPARE(frame.run(), 0);
+        QCOMPARE(runningAtClose, 1);
+        QCOMPARE(frame.windowCount(), 0);
+    }
+};
+
+QTEST_MAIN(FrameTest)
+#include "frame_test.moc"

@@ -1,0 +1,258 @@
+// The main window's definition, layout rule and the handlers that touch nothing but the window.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "FakeDialogs.h"
+#include "Frame.h"
+#include "MainWindow.h"
+#include "ResultsModel.h"
+#include "SuperEditor.h"
+#include "TextQt.h"
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    FakeDialogs dialogs_;
+    Frame* frame_ = nullptr;
+    MainWindow* window_ = nullptr;
+
+    template <class W = QWidget>
+    W* control(const char* name) const {
+        auto* w = window_->findChild<W*>(QString::fromUtf8(name));
+        if (w == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return w;
+    }
+    QTabWidget* tabs() const { return control<QTabWidget>("选择夹1"); }
+    void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+
+private slots:
+    void init() {
+        dialogs_ = FakeDialogs();
+        frame_ = new Frame;
+        frame_->loadWindow(
+            [&] {
+                window_ = new MainWindow(*frame_, dialogs_);
+                return window_;
+            },
+            false);
+        QVERIFY(QTest::qWaitForWindowExposed(window_));
+    }
+
+    void cleanup() {
+        delete frame_;  // destroys the window
+        window_ = nullptr;
+    }
+
+    void definitionOfEveryControl() {
+        struct Def {
+            const char* name;
+            const char* kind;
+            const char* parent;
+            int page;  // -1: not on a tab page
+            QRect rect;
+            bool stretched;  // the layout rule changes its size or place
+        };
+        const Def defs[] = {
+            {"选择框1", "QCheckBox", "分组框2", -1, {102, 14, 71, 16}, false},
+            {"选择框2", "QCheckBox", "分组框2", -1, {8, 13, 87, 16}, false},
+            {"分组框2", "QGroupBox", "client", -1, {489, -2, 176, 40}, true},
+            {"状态条1", "QStatusBar", "client", -1, {}, true},
+            {"透明标签1", "QLabel", "分组框1", -1, {7, 10, 56, 16}, false},
+            {"单选框_模式3", "QRadioButton", "分组框1", -1, {182, 11, 56, 16}, false},
+            {"单选框_模式1", "QRadioButton", "分组框1", -1, {66, 11, 56, 16}, false},
+            {"单选框_模式2", "QRadioButton", "分组框1", -1, {124, 11, 56, 16}, false},
+            {"分组框1", "QGroupBox", "选择夹1", 0, {414, 25, 240, 32}, true},
+            {"透明标签_提示", "QLabel", "client", -1, {180, 4, 192, 32}, false},
+            {"按钮7", "QPushButton", "client", -1, {96, 2, 64, 32}, false},
+            {"按钮_生成代码", "QPushButton", "选择夹1", 2, {573, 27, 80, 24}, true},
+            {"按钮10", "QPushButton", "选择夹1", 0, {227, 32, 72, 24}, false},
+            {"超级编辑框3", "SuperEditor", "选择夹1", 0, {8, 32, 120, 24}, false},
+            {"按钮9", "QPushButton", "选择夹1", 0, {142, 32, 72, 24}, false},
+            {"按钮6", "QPushButton", "选择夹1", 0, {309, 32, 72, 24}, false},
+            {"按钮5", "QPushButton", "选择夹1", 3, {356, 85, 88, 24}, false},
+            {"按钮4", "QPushButton", "选择夹1", 3, {240, 85, 88, 24}, false},
+            {"按钮3", "QPushButton", "选择夹1", 3, {128, 85, 88, 24}, false},
+            {"按钮2", "QPushButton", "选择夹1", 3, {16, 85, 88, 24}, false},
+            {"编辑框3", "QPlainTextEdit", "选择夹1", 3, {13, 126, 632, 90}, true},
+            {"编辑框2", "QLineEdit", "选择夹1", 3, {355, 38, 297, 24}, false},
+            {"编辑框1", "QLineEdit", "选择夹1", 3, {83, 38, 168, 24}, false},
+            {"透明标签3", "QLabel", "选择夹1", 3, {283, 38, 64, 24}, false},
+            {"透明标签2", "QLabel", "选择夹1", 3, {11, 38, 64, 24}, false},
+            {"按钮12", "QPushButton", "选择夹1", 2, {8, 26, 48, 24}, false},
+            {"超级编辑框4", "SuperEditor", "选择夹1", 2, {8, 57, 648, 191}, true},
+            {"超级编辑框2", "SuperEditor", "选择夹1", 0, {8, 62, 648, 192}, true},
+            {"超级编辑框1", "SuperEditor", "client", -1, {8, 40, 664, 72}, true},
+            {"超级列表框1", "QTableView", "选择夹1", 1, {8, 32, 648, 214}, true},
+            {"选择夹1", "QTabWidget", "client", -1, {8, 129, 664, 262}, true},
+            {"按钮1", "QPushButton", "client", -1, {8, 2, 64, 32}, false},
+        };
+        for (const Def& d : defs) {
+            QWidget* w = control(d.name);
+            QVERIFY2(w->inherits(d.kind), d.name);
+            QCOMPARE(w->parentWidget()->objectName(), QString::fromUtf8(d.parent));
+            if (!d.stretched) {
+                QCOMPARE(w->geometry(), d.rect);
+            } else if (d.rect.isValid()) {
+                QCOMPARE(w->y(), d.rect.y());
+            }
+            // Controls of the current page (0) and of no page are visible.
+            const bool pageShown = d.page == -1 || d.page == 0;
+            if (d.page != -1) {
+                QCOMPARE(w->isVisible(), pageShown);
+            }
+        }
+
+        // Captions and initial content.
+        QCOMPARE(window_->windowTitle(), QStringLiteral("正则匹配工具"));
+        QVERIFY(!window_->windowIcon().isNull());
+        QCOMPARE(control<QPushButton>("按钮1")->text(), QStringLiteral("匹配"));
+        QCOMPARE(control<QPushButton>("按钮6")->text(), QStringLiteral("网络URL"));
+        QVERIFY(control<QPushButton>("按钮_生成代码")->isDefault());
+        QCOMPARE(control<QCheckBox>("选择框1")->text(), QStringLiteral("替换引号"));
+        QVERIFY(control<QCheckBox>("选择框1")->isChecked());
+        QVERIFY(control<QCheckBox>("选择框2")->isChecked());
+        QVERIFY(control<QRadioButton>("单选框_模式1")->isChecked());
+        QVERIFY(!control<QRadioButton>("单选框_模式2")->isChecked());
+        QVERIFY(!control<QRadioButton>("单选框_模式3")->isChecked());
+        QCOMPARE(control<QLabel>("透明标签1")->text(), QStringLiteral("取码模式:"));
+        QCOMPARE(control<QLabel>("透明标签_提示")->text(), QString());
+        QCOMPARE(control<QLabel>("透明标签_提示")->palette().color(QPalette::WindowText),
+                 QColor(192, 192, 192));
+        QCOMPARE(control<QLabel>("透明标签2")->palette().color(QPalette::WindowText),
+                 QColor(88, 48, 224));
+        QCOMPARE(control<SuperEditor>("超级编辑框4")->plainText(), QStringLiteral("当前未生成代码"));
+        QCOMPARE(control<SuperEditor>("超级编辑框2")->plainText(), QString());
+        QCOMPARE(tabs()->count(), 4);
+        const QStringList titles = {QStringLiteral("源文本"), QStringLiteral("匹配结果"),
+                                    QStringLiteral("生成代码"), QStringLiteral("贪婪模式")};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(tabs()->tabText(i), titles[i]);
+        }
+        QCOMPARE(tabs()->currentIndex(), 0);
+        QCOMPARE(window_->menuBar()->actions().size(), 1);
+        QCOMPARE(window_->menuBar()->actions()[0]->text(), QStringLiteral("关于作者"));
+        QCOMPARE(window_->menuBar()->actions()[0]->menu()->actions()[0]->text(),
+                 QStringLiteral("作者"));
+
+        // The results table: two fixed columns, no rows.
+        auto* table = control<QTableView>("超级列表框1");
+        QCOMPARE(table->model()->columnCount(), 2);
+        QCOMPARE(table->model()->rowCount(), 0);
+        QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("序号"));
+        QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("匹配文本 "));
+        QCOMPARE(table->columnWidth(0), 50);
+        QCOMPARE(table->columnWidth(1), 200);
+        QVERIFY(table->horizontalHeader()->sectionsMovable());
+
+        // Stacking: an earlier control of the definition lies in front of a later sibling.
+        const QObjectList siblings = control("client")->children();
+        QVERIFY(siblings.indexOf(control("状态条1")) > siblings.indexOf(control("选择夹1")));
+    }
+
+    void firstLayoutAndCentre() {
+        // The rule has run before the first show, with the client size of that moment.
+        const QSize client = window_->clientArea()->size();
+        QCOMPARE(control("超级编辑框1")->width(), client.width() - 15);
+        QCOMPARE(control("选择夹1")->size(), QSize(client.width() - 15, client.height()));
+        QCOMPARE(control("分组框2")->x(), client.width() - 184);
+        QCOMPARE(control("状态条1")->geometry().bottom(), client.height() - 1);
+        QCOMPARE(control("状态条1")->width(), client.width());
+        const QRect screen = window_->screen()->geometry();
+        QCOMPARE(window_->frameGeometry().center().x() / 2, screen.center().x() / 2);
+    }
+
+    void layoutRuleFollowsTheSize() {
+        const QSize before = window_->clientArea()->size();
+        window_->resize(window_->width() + 100, window_->height() + 50);
+        QTRY_COMPARE(window_->clientArea()->width(), before.width() + 100);
+        const int w = window_->clientArea()->width();
+        const int h = window_->clientArea()->height();
+        QCOMPARE(control("超级编辑框1")->width(), w - 15);
+        QCOMPARE(control("超级编辑框1")->height(), 72);
+        for (const char* name : {"超级编辑框2", "超级列表框1", "超级编辑框4", "编辑框3"}) {
+            QCOMPARE(control(name)->size(), QSize(w - 30, h));
+        }
+        QCOMPARE(control("选择夹1")->size(), QSize(w - 15, h));
+        QCOMPARE(control("分组框1")->pos(), QPoint(w - 270, 25));
+        QCOMPARE(control("分组框2")->pos(), QPoint(w - 184, -2));
+        QCOMPARE(control("按钮_生成代码")->pos(), QPoint(w - 100, 27));
+        QCOMPARE(control("按钮1")->pos(), QPoint(8, 2));
+        QCOMPARE(control("按钮6")->pos(), QPoint(309, 32));
+        QCOMPARE(control("按钮9")->pos(), QPoint(142, 32));
+        QCOMPARE(control("状态条1")->geometry().bottom(), h - 1);
+    }
+
+    void pageFromCodeShowsItsControls() {
+        tabs()->setCurrentIndex(1);
+        QVERIFY(control("超级列表框1")->isVisible());
+        QVERIFY(!control("超级编辑框2")->isVisible());
+        QVERIFY(!control("分组框1")->isVisible());
+        tabs()->setCurrentIndex(3);
+        QVERIFY(control("编辑框3")->isVisible());
+        QVERIFY(!control("超级列表框1")->isVisible());
+    }
+
+    void copyPattern_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("copied");  // empty: the message instead
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("spaces") << QStringLiteral("   ") << QStringLiteral("   ");
+        QTest::newRow("line breaks as CR LF")
+            << QStringLiteral("a\nb") << QStringLiteral("a\r\nb");
+        QTest::newRow("chinese") << QStringLiteral("中文\\d+") << QStringLiteral("中文\\d+");
+    }
+
+    void copyPattern() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, copied);
+        control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
+        click("按钮7");
+        if (copied.isEmpty()) {
+            QCOMPARE(dialogs_.shown.size(), 1u);
+            QCOMPARE(dialogs_.shown[0].text, QStringLiteral("复制个猫猫！！内容都没！"));
+            QCOMPARE(dialogs_.shown[0].icon, MessageIcon::None);
+            QCOMPARE(dialogs_.clipboardWrites, 0);
+            QCOMPARE(control<QLabel>("透明标签_提示")->text(), QString());
+        } else {
+            QVERIFY(dialogs_.shown.empty());
+            QCOMPARE(dialogs_.clipboard, copied);
+            QCOMPARE(control<QLabel>("透明标签_提示")->text(), QStringLiteral("复制成功！"));
+        }
+    }
+
+    void copyCode() {
+        // Before any code is generated the editor's initial text is copied.
+        click("按钮12");
+        QCOMPARE(dialogs_.clipboard, QStringLiteral("当前未生成代码"));
+        control<SuperEditor>("超级编辑框4")->setPlainText(QString());
+        click("按钮12");
+        QCOMPARE(dialogs_.clipboardWrites, 1);
+        QVERIFY(dialogs_.shown.empty());
+        QCOMPARE(control<QLabel>("透明标签_提示")->text(), QString());
+    }
+
+    void editorTextReadsLineBreaksAsCrLf() {
+        auto* editor = control<SuperEditor>("超级编辑框2");
+        editor->setText(toText(QStringLiteral("a\r\nb\nc\rd中")));
+        QCOMPARE(editor->plainText(), QStringLiteral("a\nb\nc\nd中"));
+        QCOMPARE(editor->text(), toText(QStringLiteral("a\r\nb\r\nc\r\nd中")));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

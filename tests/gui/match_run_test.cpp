@@ -1,0 +1,267 @@
+// The match run on the real main window: click handler, worker, messages and the results table.
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "FakeDialogs.h"
+#include "Frame.h"
+#include "MainWindow.h"
+#include "MatchRunner.h"
+#include "ResultsModel.h"
+#include "SuperEditor.h"
+
+class MatchRunTest : public QObject {
+    Q_OBJECT
+
+private:
+    FakeDialogs dialogs_;
+    Frame* frame_ = nullptr;
+    MainWindow* window_ = nullptr;
+    QSignalSpy* finished_ = nullptr;
+
+    template <class W = QWidget>
+    W* control(const char* name) const {
+        auto* w = window_->findChild<W*>(QString::fromUtf8(name));
+        if (w == nullptr) {
+            qFatal("no control %s", name);
+        }
+        return w;
+    }
+    ResultsModel& model() const { return window_->resultsModel(); }
+    int page() const { return control<QTabWidget>("选择夹1")->currentIndex(); }
+
+    void setInputs(const QString& pattern, const QString& source) {
+        control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
+        control<SuperEditor>("超级编辑框2")->setPlainText(source);
+    }
+
+    // Clicks "匹配" and waits until that many more workers have ended.
+    bool clickAndWait(int runs = 1) {
+        const int before = finished_->count();
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return finished_->count() >= before + runs; }, 20000);
+    }
+
+    bool run(const QString& pattern, const QString& source) {
+        setInputs(pattern, source);
+        return clickAndWait();
+    }
+
+    QStringList headers() const {
+        QStringList h;
+        for (int c = 0; c < model().columnCount(); ++c) {
+            h << model().headerData(c, Qt::Horizontal).toString();
+        }
+        return h;
+    }
+
+    QStringList row(int r) const {
+        QStringList cells;
+        for (int c = 0; c < model().columnCount(); ++c) {
+            cells << model().data(model().index(r, c)).toString();
+        }
+        return cells;
+    }
+
+private slots:
+    void init() {
+        dialogs_ = FakeDialogs();
+        frame_ = new Frame;
+        frame_->loadWindow(
+            [&] {
+                window_ = new MainWindow(*frame_, dialogs_);
+                return window_;
+            },
+            false);
+        finished_ = new QSignalSpy(&window_->matchRunner(), &MatchRunner::runFinished);
+    }
+
+    void cleanup() {
+        delete finished_;
+        delete frame_;
+        window_ = nullptr;
+    }
+
+    void rowsAndSubMatchColumns() {
+        QVERIFY(run(QStringLiteral("(\\d+)-(\\d+)"), QStringLiteral("1-2 x 30-40\n5-6")));
+        QVERIFY(dialogs_.shown.empty());
+        QCOMPARE(page(), 1);
+        QCOMPARE(headers(), QStringList({"序号", "匹配文本 ", "子匹配文本1", "子匹配文本2"}));
+        QCOMPARE(model().rowCount(), 3);
+        QCOMPARE(row(0), QStringList({"1", "1-2", "1", "2"}));
+        QCOMPARE(row(1), QStringList({"2", "30-40", "30", "40"}));
+        QCOMPARE(row(2), QStringList({"3", "5-6", "5", "6"}));
+        auto* table = control<QTableView>("超级列表框1");
+        QCOMPARE(table->columnWidth(2), 100);
+        QCOMPARE(table->columnWidth(3), 100);
+
+        // A pattern without groups leaves the two fixed columns; five groups give seven.
+        QVERIFY(run(QStringLiteral("\\d+"), QStringLiteral("7 8")));
+        QCOMPARE(headers(), QStringList({"序号", "匹配文本 "}));
+        QCOMPARE(model().rowCount(), 2);
+        QVERIFY(run(QStringLiteral("(a)(b)(c)(d)(e)"), QStringLiteral("abcde")));
+        QCOMPARE(model().columnCount(), 7);
+        QCOMPARE(headers().last(), QStringLiteral("子匹配文本5"));
+        QCOMPARE(row(0), QStringList({"1", "abcde", "a", "b", "c", "d", "e"}));
+    }
+
+    void groupThatTookNoPartIsEmpty() {
+        QVERIFY(run(QStringLiteral("(a)|(b)"), QStringLiteral("ab")));
+        QCOMPARE(row(0), QStringList({"1", "a", "a", ""}));
+        QCOMPARE(row(1), QStringList({"2", "b", "", "b"}));
+    }
+
+    void options_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("replaceQuotes");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("case ignored") << "abc" << "ABC" << false << true << 1;
+        QTest::newRow("case kept") << "abc" << "ABC" << true << true << 0;
+        QTest::newRow("quote marker") << "a#引号b" << "a\"b" << true << true << 1;
+        QTest::newRow("marker taken literally") << "a#引号b" << "a\"b" << true << false << 0;
+    }
+
+    void options() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, source);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, replaceQuotes);
+        QFETCH(int, rows);
+        control<QCheckBox>("选择框2")->setChecked(caseSensitive);
+        control<QCheckBox>("选择框1")->setChecked(replaceQuotes);
+        QVERIFY(run(pattern, source));
+        QCOMPARE(model().rowCount(), rows);
+        QCOMPARE(dialogs_.shown.size(), rows == 0 ? 1u : 0u);
+    }
+
+    void emptyPatternLeavesTheTable() {
+        QVERIFY(run(QStringLiteral("(\\w)"), QStringLiteral("ab")));
+        control<SuperEditor>("超级编辑框1")->setPlainText(QString());
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QCOMPARE(dialogs_.shown[0].text, QStringLiteral("匹配个狗狗！！还没内容呢！"));
+        QCOMPARE(dialogs_.shown[0].icon, MessageIcon::None);
+        QVERIFY(!dialogs_.shown[0].modeless);
+        QCOMPARE(model().rowCount(), 2);
+        QCOMPARE(model().columnCount(), 3);
+        QCOMPARE(finished_->count(), 1);  // no worker started
+    }
+
+    void failedCompileEmptiesTableAndKeepsPage() {
+        QVERIFY(run(QStringLiteral("(a)(b)(c)(d)(e)"), QStringLiteral("abcde")));
+        control<QTabWidget>("选择夹1")->setCurrentIndex(3);
+        QVERIFY(run(QStringLiteral("a(b"), QStringLiteral("abc")));
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QCOMPARE(dialogs_.shown[0].text, QStringLiteral("正则创建失败!"));
+        QCOMPARE(dialogs_.shown[0].icon, MessageIcon::Error);
+        QVERIFY(dialogs_.shown[0].modeless);
+        QVERIFY2(dialogs_.shown[0].detail.contains(QStringLiteral("3")),
+                 qPrintable(dialogs_.shown[0].detail));
+        QCOMPARE(model().rowCount(), 0);
+        QCOMPARE(model().columnCount(), 2);
+        QCOMPARE(page(), 3);
+    }
+
+    void runawayPatternFailsWithItsReason() {
+        QVERIFY(run(QStringLiteral("(a+)+b"), QString(40, QLatin1Char('a'))));
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QCOMPARE(dialogs_.shown[0].text, QStringLiteral("正则创建失败!"));
+        QVERIFY(!dialogs_.shown[0].detail.isEmpty());
+    }
+
+    void noMatchShowsSourcePageAfterTheMessage() {
+        dialogs_.holdModeless = true;
+        control<QTabWidget>("选择夹1")->setCurrentIndex(2);
+        setInputs(QStringLiteral("xyz"), QStringLiteral("abc"));
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QTRY_COMPARE(dialogs_.open.size(), 1u);
+        QCOMPARE(dialogs_.shown[0].text, QStringLiteral("无匹配的文本,请尝试检查"));
+        QCOMPARE(dialogs_.shown[0].icon, MessageIcon::Error);
+        // The window stays usable while the worker waits for the box.
+        QVERIFY(window_->isEnabled());
+        control<QTabWidget>("选择夹1")->setCurrentIndex(3);
+        QCOMPARE(page(), 3);
+        dialogs_.dismissAll();
+        QTRY_COMPARE(finished_->count(), 1);
+        QCOMPARE(page(), 0);
+        QCOMPARE(model().rowCount(), 0);
+    }
+
+    void newRunSupersedesTheOneUnderWay() {
+        // The first run waits on its message; the second replaces it; dismissing the first
+        // box afterwards must not touch the page or the table.
+        dialogs_.holdModeless = true;
+        setInputs(QStringLiteral("xyz"), QStringLiteral("abc"));
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QTRY_COMPARE(dialogs_.open.size(), 1u);
+        QVERIFY(run(QStringLiteral("(b)"), QStringLiteral("abcb")));
+        QTRY_COMPARE(finished_->count(), 2);
+        dialogs_.dismissAll();
+        QCOMPARE(page(), 1);
+        QCOMPARE(model().rowCount(), 2);
+        QCOMPARE(model().columnCount(), 3);
+    }
+
+    void secondClickDuringALongRunShowsOnlyTheSecondRun() {
+        QString big;
+        for (int i = 0; i < 200000; ++i) {
+            big += QStringLiteral("w%1 ").arg(i);
+        }
+        setInputs(QStringLiteral("(w)(\\d+)"), big);
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QTest::qWait(0);
+        setInputs(QStringLiteral("w1(\\d)"), QStringLiteral("w10 w11 w12"));
+        QVERIFY(clickAndWait(2));
+        QTRY_COMPARE(finished_->count(), 2);
+        QCOMPARE(model().rowCount(), 3);
+        QCOMPARE(headers(), QStringList({"序号", "匹配文本 ", "子匹配文本1"}));
+        QCOMPARE(row(2), QStringList({"3", "w12", "2"}));
+    }
+
+    void rowsKnowTheirPositions() {
+        // Editor positions count a double-byte character and a line break as one.
+        QVERIFY(run(QStringLiteral("中(\\w)"), QStringLiteral("中a\n\n中b")));
+        QCOMPARE(model().rowCount(), 2);
+        const ResultsModel::Span second = model().span(1);
+        QCOMPARE(second.start, 6);  // 中 a CR LF CR LF
+        QCOMPARE(second.length, 2);
+        QCOMPARE(second.editorStart, 4);
+        QCOMPARE(second.editorLength, 2);
+        QCOMPARE(model().span(5).start, -1);
+    }
+
+    void realMessageBoxOfAWorkerLeavesTheWindowUsable() {
+        QtUserDialogs real;
+        Frame frame;
+        MainWindow* window = nullptr;
+        frame.loadWindow(
+            [&] {
+                window = new MainWindow(frame, real);
+                real.setOwner(window);
+                return window;
+            },
+            false);
+        QSignalSpy finished(&window->matchRunner(), &MatchRunner::runFinished);
+        window->findChild<SuperEditor*>(QStringLiteral("超级编辑框1"))->setPlainText("(");
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = window->findChild<QMessageBox*>()) != nullptr && box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("正则创建失败!"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("信息："));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QVERIFY(!box->informativeText().isEmpty());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(finished.count(), 0);  // the worker waits for the box
+        box->button(QMessageBox::Ok)->click();
+        QTRY_COMPARE(finished.count(), 1);
+    }
+};
+
+QTEST_MAIN(MatchRunTest)
+#include "match_run_test.moc"
