@@ -3,52 +3,88 @@
 #include <iconv.h>
 
 #include <bit>
-#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 constexpr const char* kCodePage = "CP936";
 
-// An iconv descriptor holds conversion state, so it cannot be shared between threads; each thread
-// keeps one per direction because opening one costs more than converting a short text.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (valid()) {
-            iconv_close(cd_);
-        }
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts from in until the input is used up or iconv stops; advances in and out past what
-    // it converted. Returns 0 when all input was converted, else the errno value iconv gave.
-    int convert(const char*& in, std::size_t inBytes, char*& out, std::size_t outBytes) {
-        if (!valid()) {
-            return EBADF;
-        }
-        char* inPos = const_cast<char*>(in);
-        const std::size_t result = iconv(cd_, &inPos, &inBytes, &out, &outBytes);
-        in = inPos;
-        return result == static_cast<std::size_t>(-1) ? errno : 0;
-    }
-
-private:
-    bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    iconv_t cd_;
-};
-
-Converter& decoder() {
-    thread_local Converter converter(kUtf16, kCodePage);
-    return converter;
+// Converts all of in with one iconv call; returns the number of bytes written to out, or 0 when
+// iconv does not take the whole input.
+std::size_t convertAll(iconv_t cd, const void* in, std::size_t inBytes, char (&out)[8]) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* inPos = static_cast<char*>(const_cast<void*>(in));
+    char* outPos = out;
+    std::size_t outBytes = sizeof out;
+    const std::size_t result = iconv(cd, &inPos, &inBytes, &outPos, &outBytes);
+    return result == static_cast<std::size_t>(-1) || inBytes != 0
+               ? 0
+               : static_cast<std::size_t>(outPos - out);
 }
 
-Converter& encoder() {
-    thread_local Converter converter(kCodePage, kUtf16);
-    return converter;
+// The code page's mapping, read from iconv once per process (a few milliseconds). Looking
+// characters up costs a third to a half of what iconv itself takes over a large text (measured
+// on 10 MB texts, ASCII to Chinese), and unlike an iconv descriptor the tables can be shared by
+// all threads.
+struct Tables {
+    // For a byte of 0x80 or more that is a character by itself (glibc: 0x80, the euro sign): its
+    // unit, else 0.
+    char16_t single[0x80] = {};
+    // Indexed by (lead - 0x80) * 256 + trail: the unit, or 0 when the pair is undefined.
+    std::vector<char16_t> pair = std::vector<char16_t>(0x8000);
+    // Indexed by a unit of 0x80 or more: 0 when the code page lacks it, the byte for a single-byte
+    // character, else lead * 256 + trail.
+    std::vector<std::uint16_t> encode = std::vector<std::uint16_t>(0x10000);
+};
+
+Tables readTables() {
+    Tables tables;
+    char out[8];
+    const auto unit = [&out] {
+        char16_t u;
+        std::memcpy(&u, out, sizeof u);
+        return u;
+    };
+    if (const iconv_t cd = iconv_open(kUtf16, kCodePage); cd != reinterpret_cast<iconv_t>(-1)) {
+        for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+            const char bytes[] = {static_cast<char>(lead), 0};
+            if (convertAll(cd, bytes, 1, out) == 2) {
+                tables.single[lead - 0x80] = unit();
+            }
+            for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+                const char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
+                if (convertAll(cd, pair, 2, out) == 2) {
+                    tables.pair[(lead - 0x80) << 8 | trail] = unit();
+                }
+            }
+        }
+        iconv_close(cd);
+    }
+    if (const iconv_t cd = iconv_open(kCodePage, kUtf16); cd != reinterpret_cast<iconv_t>(-1)) {
+        for (std::uint32_t c = 0x80; c <= 0xFFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                continue;
+            }
+            const auto u = static_cast<char16_t>(c);
+            const std::size_t n = convertAll(cd, &u, sizeof u, out);
+            const auto byte = [&out](int i) { return static_cast<unsigned char>(out[i]); };
+            if (n == 1) {
+                tables.encode[c] = byte(0);
+            } else if (n == 2) {
+                tables.encode[c] = static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
+            }
+        }
+        iconv_close(cd);
+    }
+    return tables;
+}
+
+const Tables& tables() {
+    static const Tables instance = readTables();
+    return instance;
 }
 
 bool isHighSurrogate(char16_t c) {
@@ -56,81 +92,6 @@ bool isHighSurrogate(char16_t c) {
 }
 bool isLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// A call of iconv costs about as much as converting a few dozen characters, so the run handed to
-// it goes on over ASCII stretches shorter than this; longer ones are copied without it.
-#ifndef K
-#define K 16
-#endif
-constexpr int kAsciiStretch = K;
-
-// The end of the run that begins at p (a unit of 0x80 or more): the end of its last unit of 0x80
-// or more before an ASCII stretch of kAsciiStretch units, a unit for which stop() holds, or the
-// end.
-template <class Unit, class Stop>
-const Unit* runEnd(const Unit* p, const Unit* end, Stop stop) {
-    const Unit* last = p;
-    int ascii = 0;
-    for (; p != end; ++p) {
-        if (*p >= 0x80) {
-            last = p + 1;
-            ascii = 0;
-        } else if (stop(*p) || ++ascii == kAsciiStretch) {
-            break;
-        }
-    }
-    return last;
-}
-
-struct Decoded {
-    const unsigned char* in;
-    char16_t* out;
-};
-
-// Decodes from p up to runEnd, or one byte beyond it when the run ends with a lead byte.
-Decoded decodeRun(const unsigned char* p, const unsigned char* runEnd, const unsigned char* textEnd,
-                  char16_t* out) {
-    Converter& converter = decoder();
-    while (p < runEnd) {
-        const char* in = reinterpret_cast<const char*>(p);
-        char* o = reinterpret_cast<char*>(out);
-        // Room for one unit per byte, which is all a double-byte code page can give.
-        const int error = converter.convert(in, static_cast<std::size_t>(runEnd - p), o,
-                                            static_cast<std::size_t>(runEnd - p) * 2);
-        p = reinterpret_cast<const unsigned char*>(in);
-        out = reinterpret_cast<char16_t*>(o);
-        if (error == 0) {
-            break;
-        }
-        if (error == EINVAL && runEnd != textEnd) {
-            ++runEnd;  // the trail byte is the first byte after the run
-            continue;
-        }
-        // Skip the undefined character as the text operations count it, so that the rest of the
-        // text stays in step with them.
-        *out++ = u'?';
-        p += (*p >= 0x80 && textEnd - p >= 2) ? 2 : 1;
-    }
-    return {p, out};
-}
-
-// Encodes the units from p up to runEnd.
-char* encodeRun(const char16_t* p, const char16_t* runEnd, char* out) {
-    Converter& converter = encoder();
-    while (p < runEnd) {
-        const char* in = reinterpret_cast<const char*>(p);
-        // Room for two bytes per unit, the most the code page needs.
-        const int error = converter.convert(in, static_cast<std::size_t>(runEnd - p) * 2, out,
-                                            static_cast<std::size_t>(runEnd - p) * 2);
-        p = reinterpret_cast<const char16_t*>(in);
-        if (error == 0) {
-            break;
-        }
-        *out++ = '?';
-        p += (isHighSurrogate(*p) && runEnd - p >= 2 && isLowSurrogate(p[1])) ? 2 : 1;
-    }
-    return out;
 }
 
 // Appends one code point as UTF-16.
@@ -197,56 +158,83 @@ std::u16string decodeUtf8(std::string_view utf8) {
     return out;
 }
 
+// The buffers above are sized for the worst case, up to twice what a text needs; a converted
+// text often lives as long as its results, so give back a large spare part (one copy, ~1 ms/10 MB).
+template <class String>
+void releaseSpare(String& s) {
+    if (s.capacity() - s.size() > s.size() / 8 + 4096) {
+        s.shrink_to_fit();
+    }
+}
+
 }  // namespace
 
 std::u16string textToUtf16(const Text& text) {
+    const Tables& t = tables();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
-    // Every character, of one byte or two, gives at most one unit.
+    // Every character, of one byte or two, gives one unit.
     std::u16string result(text.size(), u'\0');
     char16_t* out = result.data();
     while (p != end) {
-        while (p != end && *p < 0x80) {
-            *out++ = *p++;
-        }
-        if (p != end) {
-            const Decoded d =
-                decodeRun(p, runEnd(p, end, [](unsigned char) { return false; }), end, out);
-            p = d.in;
-            out = d.out;
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *out++ = b;
+            ++p;
+        } else if (const char16_t single = t.single[b - 0x80]; single != 0) {
+            *out++ = single;
+            ++p;
+        } else if (end - p >= 2) {
+            const char16_t c = t.pair[(b - 0x80) << 8 | p[1]];
+            *out++ = c != 0 ? c : u'?';
+            p += 2;
+        } else {
+            *out++ = u'?';
+            ++p;
         }
     }
     result.resize(static_cast<std::size_t>(out - result.data()));
+    releaseSpare(result);
     return result;
 }
 
 Text utf16ToText(std::u16string_view utf16, bool lineBreaksToCrLf) {
+    const Tables& t = tables();
     const char16_t* p = utf16.data();
     const char16_t* const end = p + utf16.size();
     // A unit gives at most two bytes: a double-byte character, or CR LF for a line break.
     std::string result(utf16.size() * 2, '\0');
     char* out = result.data();
-    const auto stop = [lineBreaksToCrLf](char16_t c) {
-        return c == 0 || (lineBreaksToCrLf && (c == u'\r' || c == u'\n'));
-    };
     while (p != end) {
-        while (p != end && *p < 0x80 && !stop(*p)) {
-            *out++ = static_cast<char>(*p++);
-        }
-        if (p == end || *p == 0) {
-            break;
-        }
-        if (*p >= 0x80) {
-            const char16_t* const e = runEnd(p, end, stop);
-            out = encodeRun(p, e, out);
-            p = e;
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            if (c == 0) {
+                break;
+            }
+            if (lineBreaksToCrLf && (c == u'\r' || c == u'\n')) {
+                *out++ = '\r';
+                *out++ = '\n';
+                if (c == u'\r' && p != end && *p == u'\n') {
+                    ++p;
+                }
+            } else {
+                *out++ = static_cast<char>(c);
+            }
+        } else if (const std::uint16_t code = t.encode[c]; code >= 0x100) {
+            *out++ = static_cast<char>(code >> 8);
+            *out++ = static_cast<char>(code & 0xFF);
+        } else if (code != 0) {
+            *out++ = static_cast<char>(code);
         } else {
-            *out++ = '\r';
-            *out++ = '\n';
-            p += (*p == u'\r' && end - p >= 2 && p[1] == u'\n') ? 2 : 1;
+            // Beyond the Basic Multilingual Plane nothing is in the code page: one '?' per pair.
+            *out++ = '?';
+            if (isHighSurrogate(c) && p != end && isLowSurrogate(*p)) {
+                ++p;
+            }
         }
     }
     result.resize(static_cast<std::size_t>(out - result.data()));
+    releaseSpare(result);
     return Text(std::move(result));
 }
 

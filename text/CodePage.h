@@ -5,11 +5,13 @@
 
 #include "Text.h"
 
-// Conversions between code page 936 and UTF-16, through glibc's iconv.
+// Conversions between code page 936 and UTF-16, with glibc's iconv mapping. They may be called from
+// any thread; the first call in a process reads the mapping from iconv (a few milliseconds).
 //
 // Decoding: every well-formed character becomes one UTF-16 unit (code page 936 lies in the Basic
 // Multilingual Plane). A byte sequence the code page does not define becomes one '?' per character
 // as the text operations count characters (a byte of 0x80 or more takes the next byte with it).
+// The one exception is the byte 0x80, which the code page defines as the euro sign by itself.
 std::u16string textToUtf16(const Text& text);
 
 // Encoding: a character the code page lacks becomes '?' (one per code point). The text ends before
@@ -17,5 +19,7 @@ std::u16string textToUtf16(const Text& text);
 // and a lone CR becomes CR LF too, so that each line break reads as the two bytes 13 10.
 Text utf16ToText(std::u16string_view utf16, bool lineBreaksToCrLf = false);
 
-// UTF-8 to code page 936; invalid UTF-8 and unmappable characters become '?'.
+// UTF-8 to code page 936. Each ill-formed part of the UTF-8 (cut by Unicode's maximal-subpart
+// rule) and each character the code page lacks becomes one '?'; a byte-order mark is converted like
+// any character (to '?'). The text ends before the first zero byte.
 Text utf8ToText(std::string_view utf8);

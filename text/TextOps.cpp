@@ -30,10 +30,10 @@ public:
         }
     }
 
-    // REQUIRES: at least needle size bytes from p on.
+    // REQUIRES: a non-empty needle and at least its size in bytes from p on.
     bool matchesAt(const char* p) const {
         if (!ignoreCase_) {
-            return std::memcmp(p, needle_.data(), needle_.size()) == 0;
+            return p[0] == needle_[0] && std::memcmp(p, needle_.data(), needle_.size()) == 0;
         }
         for (std::size_t i = 0; i < needle_.size(); ++i) {
             if (foldCase(static_cast<unsigned char>(p[i])) !=
@@ -56,16 +56,10 @@ void scan(std::string_view text, std::size_t first, std::size_t last, const Text
           bool ignoreCase, OnMatch onMatch) {
     const std::size_t m = needle.size();
     const Matcher matcher(needle.view(), ignoreCase);
-    const char* const data = text.data();
-    const char firstByte =
-        ignoreCase ? static_cast<char>(foldCase(needle.at(0))) : needle.view()[0];
-    for (std::size_t p = first; last - p >= m; p += charLength(text, p)) {
-        const char b = ignoreCase ? static_cast<char>(foldCase(data[p])) : data[p];
-        if (b == firstByte && matcher.matchesAt(data + p) && !onMatch(p)) {
+    // A step from a lead byte at the end of the window lands one past it, so test p < last first.
+    for (std::size_t p = first; p < last && last - p >= m; p += charLength(text, p)) {
+        if (matcher.matchesAt(text.data() + p) && !onMatch(p)) {
             return;
-        }
-        if (p + 1 >= last) {
-            return;  // the last byte of the window: no character follows it
         }
     }
 }

@@ -42,8 +42,9 @@ int findTextBackward(const Text& text, const Text& needle, std::optional<int> st
                      bool ignoreCase = false);
 
 // Replaces occurrences of old by replacement in one left-to-right pass, never re-scanning what it
-// inserted. Bytes before start (default 1) are copied unchanged. count omitted: all occurrences;
-// count 0: none. caseSensitive false (also when omitted) compares with the A-Z fold of findText.
+// inserted. Bytes before start (default 1) are copied unchanged. count omitted or negative: all
+// occurrences; count 0: none. caseSensitive false (also when omitted) compares with the A-Z fold of
+// findText.
 Text replaceText(const Text& text, const Text& old, const Text& replacement = Text(), int start = 1,
                  std::optional<int> count = std::nullopt, bool caseSensitive = false);
 
