@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 Frame::Frame() {
     // Message boxes are not the system's windows: the program ends when the last system window
@@ -25,9 +26,11 @@ bool Frame::loadWindow(const std::function<SystemWindow*()>& create, bool modal)
     windows_.push_back(w);
     connect(w, &QObject::destroyed, this, &Frame::windowDestroyed);
 
-    // The outer size includes the frame; without a frame (or before the window system has told
-    // us its size) the whole of it goes to the window.
-    w->resize(window->designSize());
+    // The design size is the outer size, frame included. Where the platform knows the frame
+    // before the window is shown it is taken off; elsewhere the whole size goes to the window.
+    w->winId();
+    const QMargins frame = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    w->resize(window->designSize().shrunkBy(frame));
     window->onCreated();
     window->onSizeChanged(w->size());
     centre(w, window->designSize());

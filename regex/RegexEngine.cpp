@@ -1,0 +1,223 @@
+#include "RegexEngine.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <climits>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+#include "CodePage.h"
+
+namespace {
+
+// Only the interpreter, which runs when JIT compilation is not available, uses the heap.
+constexpr std::uint32_t kHeapLimitKiB = 256 * 1024;
+constexpr std::size_t kCancelCheckInterval = 4096;
+
+struct Pcre2Free {
+    void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); }
+    void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
+    void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+    void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Pcre2Free>;
+
+PCRE2_SPTR units(std::u16string_view s) {
+    return reinterpret_cast<PCRE2_SPTR>(s.data());
+}
+
+std::string toUtf8(std::u16string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string errorMessage(int code) {
+    PCRE2_UCHAR buffer[256];
+    const int length = pcre2_get_error_message(code, buffer, std::size(buffer));
+    if (length < 0) {
+        return "PCRE2 error " + std::to_string(code);
+    }
+    return toUtf8({reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(length)});
+}
+
+RegexFailure failureOf(int code) {
+    using Kind = RegexFailure::Kind;
+    switch (code) {
+        case PCRE2_ERROR_MATCHLIMIT:
+            return {Kind::MatchLimit, errorMessage(code)};
+        case PCRE2_ERROR_JIT_STACKLIMIT:
+        case PCRE2_ERROR_DEPTHLIMIT:
+        case PCRE2_ERROR_HEAPLIMIT:
+            return {Kind::DepthLimit, errorMessage(code)};
+        default:
+            return {Kind::Other, errorMessage(code)};
+    }
+}
+
+RegexFailure cancelled() {
+    return {RegexFailure::Kind::Cancelled, {}};
+}
+
+// Where the search goes on after an empty match ending at end: one unit further, as JavaScript's
+// global exec does, except that CR LF is one line break (otherwise "$" would also match between
+// CR and LF) and a surrogate pair is one character (a start inside one is not allowed with
+// PCRE2_NO_UTF_CHECK).
+std::size_t afterEmptyMatch(std::u16string_view subject, std::size_t end) {
+    if (end + 1 < subject.size()) {
+        const char16_t c = subject[end];
+        const char16_t next = subject[end + 1];
+        if ((c == u'\r' && next == u'\n') ||
+            (c >= 0xD800 && c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF)) {
+            return end + 2;
+        }
+    }
+    return end + 1;
+}
+
+}  // namespace
+
+void RegexEngine::CodeFree::operator()(pcre2_real_code_16* code) const {
+    pcre2_code_free(code);
+}
+
+std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Options options,
+                                                        const std::stop_token& stop,
+                                                        RegexFailure& failure) {
+    auto engine = std::make_shared<RegexEngine>();
+    engine->pattern = pattern;
+    engine->options = options;
+    if (stop.stop_requested()) {
+        failure = cancelled();
+        return engine;
+    }
+
+    Owned<pcre2_compile_context> context(pcre2_compile_context_create(nullptr));
+    if (!context) {
+        failure = failureOf(PCRE2_ERROR_NOMEMORY);
+        return engine;
+    }
+    // CR, LF and CR LF end a line, so "." never matches CR or LF. The other options give
+    // JavaScript's readings: \u and \x escapes, "$" only at the very end without multiline, "[]"
+    // and "[^]", and a back reference to an unset group matching the empty string.
+    pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
+    pcre2_set_compile_extra_options(context.get(), PCRE2_EXTRA_ALT_BSUX);
+    std::uint32_t flags = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY |
+                          PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF;
+    if (options.ignoreCase) {
+        flags |= PCRE2_CASELESS;
+    }
+    if (options.multiline) {
+        flags |= PCRE2_MULTILINE;
+    }
+
+    const std::u16string pattern16 = textToUtf16(pattern);
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* code = pcre2_compile(units(pattern16), pattern16.size(), flags, &error, &offset,
+                                     context.get());
+    if (code == nullptr) {
+        failure = {RegexFailure::Kind::Compile, errorMessage(error), static_cast<int>(offset)};
+        return engine;
+    }
+    engine->code.reset(code);
+    // Without JIT support pcre2_match interprets the pattern, under the same limits.
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    std::uint32_t groups = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    engine->groupCount = static_cast<int>(groups);
+    return engine;
+}
+
+std::shared_ptr<const MatchCollection> RegexEngine::execute(
+    std::shared_ptr<const std::u16string> subject, const std::stop_token& stop,
+    RegexFailure& failure) const {
+    if (!code) {
+        return nullptr;
+    }
+    // Match numbers and positions are ints for the callers.
+    if (subject->size() > static_cast<std::size_t>(INT_MAX)) {
+        failure = {RegexFailure::Kind::Other, "the text is too long"};
+        return nullptr;
+    }
+
+    // The match state is per run: the code is shared by every copy of the regex object.
+    Owned<pcre2_match_context> context(pcre2_match_context_create(nullptr));
+    Owned<pcre2_jit_stack> stack(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
+    Owned<pcre2_match_data> data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    if (!context || !stack || !data) {
+        failure = failureOf(PCRE2_ERROR_NOMEMORY);
+        return nullptr;
+    }
+    pcre2_set_match_limit(context.get(), kMatchLimit);
+    pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
+    pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
+
+    const std::u16string_view text = *subject;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
+    const auto pairs = static_cast<std::size_t>(groupCount) + 1;
+    std::vector<std::uint32_t> spans;
+    // The first call checks that the whole subject is valid UTF-16; later calls must not check
+    // again, since each check reads the whole rest of the subject.
+    std::uint32_t matchFlags = 0;
+    std::size_t found = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        if (found % kCancelCheckInterval == 0 && stop.stop_requested()) {
+            failure = cancelled();
+            return nullptr;
+        }
+        const int rc = pcre2_match(code.get(), units(text), text.size(), start, matchFlags,
+                                   data.get(), context.get());
+        if (rc == PCRE2_ERROR_NOMATCH) {
+            break;
+        }
+        if (rc < 0) {
+            failure = failureOf(rc);
+            return nullptr;
+        }
+        matchFlags = 0;
+        // rc is one more than the highest group that was set; the pairs after it are unset.
+        for (std::size_t g = 0; g < pairs; ++g) {
+            const bool set = g < static_cast<std::size_t>(rc) && ovector[2 * g] != PCRE2_UNSET;
+            spans.push_back(set ? static_cast<std::uint32_t>(ovector[2 * g])
+                                : MatchCollection::kUnset);
+            spans.push_back(set ? static_cast<std::uint32_t>(ovector[2 * g + 1])
+                                : MatchCollection::kUnset);
+        }
+        ++found;
+        if (!options.global) {
+            break;
+        }
+        const std::size_t end = ovector[1];
+        start = end == ovector[0] ? afterEmptyMatch(text, end) : end;
+    }
+    return std::make_shared<const MatchCollection>(std::move(subject), groupCount,
+                                                   std::move(spans));
+}

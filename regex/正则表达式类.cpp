@@ -1,0 +1,222 @@
+#include "正则表达式类.h"
+
+#include <array>
+#include <string_view>
+
+#include "CodePage.h"
+#include "RegexEngine.h"
+#include "TextOps.h"
+
+namespace {
+
+// "#引号" in code page 936.
+constexpr std::string_view kQuoteMarker = "#\xD2\xFD\xBA\xC5";
+constexpr std::size_t kByteIndexStep = 1024;
+
+// Whether textToUtf16 reads the byte b (0x80 or more) as a character by itself rather than as the
+// lead byte of a pair. Asked of textToUtf16 itself, so that the byte offsets below follow it.
+bool isSingleByteCharacter(unsigned char b) {
+    static const std::array<bool, 0x80> table = [] {
+        std::array<bool, 0x80> singles{};
+        for (unsigned c = 0x80; c <= 0xFF; ++c) {
+            const char byte = static_cast<char>(c);
+            singles[c - 0x80] = textToUtf16(Text(std::string_view(&byte, 1))) != u"?";
+        }
+        return singles;
+    }();
+    return table[b - 0x80];
+}
+
+// The number of bytes of the character at p, which textToUtf16 turns into exactly one unit.
+std::size_t characterBytes(const Text& text, std::size_t p) {
+    const unsigned char b = text.at(p);
+    return b < 0x80 || p + 1 == text.size() || isSingleByteCharacter(b) ? 1 : 2;
+}
+
+// The byte offset in text of UTF-16 unit `unit` of its conversion, through an index of every
+// kByteIndexStep-th unit (built on first use) so that a request walks at most one step.
+std::size_t byteOffset(const Text& text, std::vector<std::size_t>& index, std::uint32_t unit) {
+    if (index.empty()) {
+        index.push_back(0);
+        std::size_t units = 0;
+        for (std::size_t p = 0; p < text.size();) {
+            p += characterBytes(text, p);
+            if (++units % kByteIndexStep == 0) {
+                index.push_back(p);
+            }
+        }
+    }
+    std::size_t p = index[unit / kByteIndexStep];
+    for (std::uint32_t u = unit - unit % kByteIndexStep; u < unit && p < text.size(); ++u) {
+        p += characterBytes(text, p);
+    }
+    return p;
+}
+
+// The text of group g (0: the whole match) of match i (0-based), with its byte offset in subject
+// into position when given; the empty text and -1 when out of range, unset or empty.
+Text spanText(const MatchCollection* matches, const Text& subject,
+              std::vector<std::size_t>& byteIndex, int i, int g, int* position) {
+    if (position != nullptr) {
+        *position = -1;
+    }
+    if (matches == nullptr || i < 0 || i >= matches->count() || g > matches->groupCount() ||
+        !matches->isSet(i, g)) {
+        return Text();
+    }
+    const std::uint32_t start = matches->start(i, g);
+    const std::uint32_t end = matches->end(i, g);
+    if (start >= end) {
+        return Text();
+    }
+    if (position != nullptr) {
+        *position = static_cast<int>(byteOffset(subject, byteIndex, start));
+    }
+    return utf16ToText(std::u16string_view(*matches->subject()).substr(start, end - start));
+}
+
+// Appends the expansion of JavaScript's replacement patterns for match i.
+void appendReplacement(std::u16string& out, std::u16string_view replacement,
+                       const MatchCollection& matches, int i) {
+    const std::u16string_view subject = *matches.subject();
+    const auto group = [&](int g) {
+        return matches.isSet(i, g) ? subject.substr(matches.start(i, g),
+                                                    matches.end(i, g) - matches.start(i, g))
+                                   : std::u16string_view();
+    };
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (std::size_t k = 0; k < replacement.size(); ++k) {
+        const char16_t c = replacement[k];
+        if (c != u'$' || k + 1 == replacement.size()) {
+            out += c;
+            continue;
+        }
+        const char16_t next = replacement[k + 1];
+        if (next == u'$') {
+            out += u'$';
+            ++k;
+        } else if (next == u'&') {
+            out += group(0);
+            ++k;
+        } else if (next == u'`') {
+            out += subject.substr(0, matches.start(i, 0));
+            ++k;
+        } else if (next == u'\'') {
+            out += subject.substr(matches.end(i, 0));
+            ++k;
+        } else if (isDigit(next)) {
+            // Two digits when they name a group, else one digit when it does, else literal text.
+            const int one = next - u'0';
+            const int two = k + 2 < replacement.size() && isDigit(replacement[k + 2])
+                                ? one * 10 + (replacement[k + 2] - u'0')
+                                : 0;
+            if (two >= 1 && two <= matches.groupCount()) {
+                out += group(two);
+                k += 2;
+            } else if (one >= 1 && one <= matches.groupCount()) {
+                out += group(one);
+                ++k;
+            } else {
+                out += c;
+            }
+        } else {
+            out += c;
+        }
+    }
+}
+
+}  // namespace
+
+正则表达式类::正则表达式类() {
+    enterThread();
+}
+
+正则表达式类::~正则表达式类() {
+    engine_.reset();
+    matches_.reset();
+    subject_ = Text();
+    leaveThread();
+}
+
+正则表达式类::正则表达式类(const 正则表达式类& other)
+    : engine_(other.engine_),
+      matches_(other.matches_),
+      subject_(other.subject_),
+      failure_(other.failure_),
+      stop_(other.stop_),
+      byteIndex_(other.byteIndex_) {
+    enterThread();
+}
+
+正则表达式类& 正则表达式类::operator=(const 正则表达式类& other) = default;
+
+bool 正则表达式类::创建(const Text& 正则表达式文本, const Text& 被搜索的文本,
+                        std::optional<bool> 是否区分大小写, std::optional<bool> 是否多行,
+                        std::optional<bool> 是否全局, std::optional<bool> 是否替换引号) {
+    const RegexEngine::Options options{
+        .ignoreCase = !是否区分大小写.value_or(false),
+        .multiline = 是否多行.value_or(true),
+        .global = 是否全局.value_or(true),
+    };
+    engine_.reset();
+    matches_.reset();
+    failure_ = RegexFailure();
+    byteIndex_.clear();
+
+    const Text pattern = 是否替换引号.value_or(false)
+                             ? replaceText(正则表达式文本, Text(kQuoteMarker), Text("\""), 1,
+                                           std::nullopt, true)
+                             : 正则表达式文本;
+    subject_ = 被搜索的文本;
+    engine_ = RegexEngine::compile(pattern, options, stop_, failure_);
+    if (!engine_->valid()) {
+        return false;
+    }
+    matches_ = engine_->execute(std::make_shared<const std::u16string>(textToUtf16(subject_)),
+                                stop_, failure_);
+    return matches_ != nullptr;
+}
+
+Text 正则表达式类::取正则文本() const {
+    return engine_ ? engine_->pattern : Text();
+}
+
+Text 正则表达式类::替换(const Text& 替换文本) const {
+    if (!matches_) {
+        return Text();
+    }
+    const std::u16string_view subject = *matches_->subject();
+    const std::u16string replacement = textToUtf16(替换文本);
+    std::u16string out;
+    out.reserve(subject.size());
+    std::size_t copied = 0;
+    for (int i = 0; i < matches_->count(); ++i) {
+        out += subject.substr(copied, matches_->start(i, 0) - copied);
+        appendReplacement(out, replacement, *matches_, i);
+        copied = matches_->end(i, 0);
+    }
+    out += subject.substr(copied);
+    return utf16ToText(out);
+}
+
+int 正则表达式类::取匹配数量() const {
+    return matches_ ? matches_->count() : 0;
+}
+
+Text 正则表达式类::取匹配文本(int 匹配索引, int* 位置) const {
+    return spanText(matches_.get(), subject_, byteIndex_, 匹配索引 - 1, 0, 位置);
+}
+
+Text 正则表达式类::取子匹配文本(int 匹配索引, int 子匹配索引, int* 位置) const {
+    if (子匹配索引 < 1) {
+        if (位置 != nullptr) {
+            *位置 = -1;
+        }
+        return Text();
+    }
+    return spanText(matches_.get(), subject_, byteIndex_, 匹配索引 - 1, 子匹配索引, 位置);
+}
+
+int 正则表达式类::取子匹配数量() const {
+    return matches_ && matches_->count() > 0 ? matches_->groupCount() : 0;
+}

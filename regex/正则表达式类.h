@@ -4,6 +4,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "MatchCollection.h"
 #include "Text.h"
@@ -79,9 +80,16 @@ public:
     void setStopToken(std::stop_token token) { stop_ = std::move(token); }
 
 private:
+    // Per-thread set-up and tear-down around an instance's life on its thread. PCRE2 needs
+    // neither, so both do nothing; they keep the place for an engine that would.
+    static void enterThread() {}
+    static void leaveThread() {}
+
     std::shared_ptr<const RegexEngine> engine_;       // 正则对象: null before the first 创建
     std::shared_ptr<const MatchCollection> matches_;  // 匹配集合: null when execution failed
     Text subject_;                                    // 搜索文本
     RegexFailure failure_;
     std::stop_token stop_;
+    // Byte offset in subject_ of every 1024th UTF-16 unit, built on the first position request.
+    mutable std::vector<std::size_t> byteIndex_;
 };

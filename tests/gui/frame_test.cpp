@@ -1,4 +1,5 @@
 // The frame: exit actions, the modal about window and the end of the program.
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
@@ -76,11 +77,10 @@ private slots:
                 }
                 const QRect screen = about->screen()->geometry();
                 const QSize outer = about->designSize();
+                const QPoint centred((screen.width() - outer.width()) / 2,
+                                     (screen.height() - outer.height()) / 2);
                 checked = about->windowTitle().isEmpty() && !main->isEnabled() &&
-                          about->size() == outer &&
-                          about->frameGeometry().topLeft() ==
-                              QPoint((screen.width() - outer.width()) / 2,
-                                     (screen.height() - outer.height()) / 2) &&
+                          about->frameGeometry() == QRect(centred, outer) &&
                           !(about->windowFlags() & Qt::WindowMaximizeButtonHint);
                 auto* picture = about->findChild<PictureBox*>(QStringLiteral("图片框2"));
                 checked = checked && picture->geometry() == QRect(237, -9, 240, 248) &&

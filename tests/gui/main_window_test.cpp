@@ -173,7 +173,9 @@ private slots:
         QCOMPARE(control("状态条1")->geometry().bottom(), client.height() - 1);
         QCOMPARE(control("状态条1")->width(), client.width());
         const QRect screen = window_->screen()->geometry();
-        QCOMPARE(window_->frameGeometry().center().x() / 2, screen.center().x() / 2);
+        QCOMPARE(window_->frameGeometry().topLeft(),
+                 QPoint((screen.width() - 689) / 2, (screen.height() - 477) / 2));
+        QCOMPARE(window_->frameGeometry().size(), QSize(689, 477));
     }
 
     void layoutRuleFollowsTheSize() {

@@ -169,7 +169,8 @@ private slots:
     }
 
     void runawayPatternFailsWithItsReason() {
-        QVERIFY(run(QStringLiteral("(a+)+b"), QString(40, QLatin1Char('a'))));
+        // The b at the end keeps the engine from ruling the match out before it backtracks.
+        QVERIFY(run(QStringLiteral("(a+)+b"), QString(40, QLatin1Char('a')) + QStringLiteral("!b")));
         QCOMPARE(dialogs_.shown.size(), 1u);
         QCOMPARE(dialogs_.shown[0].text, QStringLiteral("正则创建失败!"));
         QVERIFY(!dialogs_.shown[0].detail.isEmpty());
