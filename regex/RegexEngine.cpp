@@ -140,15 +140,15 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
     const std::u16string pattern16 = textToUtf16(pattern);
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(units(pattern16), pattern16.size(), flags, &error, &offset,
-                                     context.get());
+    pcre2_code* code =
+        pcre2_compile(units(pattern16), pattern16.size(), flags, &error, &offset, context.get());
     if (code == nullptr) {
         failure = {RegexFailure::Kind::Compile, errorMessage(error), static_cast<int>(offset)};
         return engine;
     }
     engine->code.reset(code);
-    // Without JIT support pcre2_match interprets the pattern, under the same limits.
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    // Without JIT support pcre2_match interprets the pattern.
+    engine->jitCompiled = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
     std::uint32_t groups = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
     engine->groupCount = static_cast<int>(groups);
@@ -175,7 +175,11 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
         failure = failureOf(PCRE2_ERROR_NOMEMORY);
         return nullptr;
     }
-    pcre2_set_match_limit(context.get(), kMatchLimit);
+    // Either limit stops catastrophic backtracking within about 0.2 s (the interpreter takes longer
+    // per count), while ordinary patterns over 10 MB stay far below them: a call counts only the
+    // backtracking of its own attempts, a few hundred at most for the lazy and greedy groups
+    // measured, however much of the text it scans.
+    pcre2_set_match_limit(context.get(), jitCompiled ? kMatchLimit : kInterpretedMatchLimit);
     pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
     pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
 
@@ -202,7 +206,7 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
             failure = failureOf(rc);
             return nullptr;
         }
-        matchFlags = 0;
+        matchFlags = PCRE2_NO_UTF_CHECK;
         // rc is one more than the highest group that was set; the pairs after it are unset.
         for (std::size_t g = 0; g < pairs; ++g) {
             const bool set = g < static_cast<std::size_t>(rc) && ovector[2 * g] != PCRE2_UNSET;

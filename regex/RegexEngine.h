@@ -21,9 +21,11 @@ struct RegexEngine {
         bool global = true;
     };
 
-    // Per match step (one call into the engine): the backtracking limit, and the bounds of the
-    // stack the compiled matcher runs on.
+    // Per match step (one call into the engine): the backtracking limit, for JIT-compiled code and
+    // for the interpreter that runs where JIT is not available, and the bounds of the stack the
+    // JIT-compiled code runs on.
     static constexpr std::uint32_t kMatchLimit = 100'000'000;
+    static constexpr std::uint32_t kInterpretedMatchLimit = 10'000'000;
     static constexpr std::size_t kJitStackStart = 32 * 1024;
     static constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
 
@@ -51,4 +53,5 @@ struct RegexEngine {
     Options options;
     std::unique_ptr<pcre2_real_code_16, CodeFree> code;  // null when the pattern is not valid
     int groupCount = 0;
+    bool jitCompiled = false;
 };

@@ -1,5 +1,6 @@
 #include "正则表达式类.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -46,8 +47,9 @@ std::size_t byteOffset(const Text& text, std::vector<std::size_t>& index, std::u
             }
         }
     }
-    std::size_t p = index[unit / kByteIndexStep];
-    for (std::uint32_t u = unit - unit % kByteIndexStep; u < unit && p < text.size(); ++u) {
+    const std::size_t step = std::min<std::size_t>(unit / kByteIndexStep, index.size() - 1);
+    std::size_t p = index[step];
+    for (std::size_t u = step * kByteIndexStep; u < unit && p < text.size(); ++u) {
         p += characterBytes(text, p);
     }
     return p;
@@ -80,9 +82,9 @@ void appendReplacement(std::u16string& out, std::u16string_view replacement,
                        const MatchCollection& matches, int i) {
     const std::u16string_view subject = *matches.subject();
     const auto group = [&](int g) {
-        return matches.isSet(i, g) ? subject.substr(matches.start(i, g),
-                                                    matches.end(i, g) - matches.start(i, g))
-                                   : std::u16string_view();
+        return matches.isSet(i, g)
+                   ? subject.substr(matches.start(i, g), matches.end(i, g) - matches.start(i, g))
+                   : std::u16string_view();
     };
     const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     for (std::size_t k = 0; k < replacement.size(); ++k) {
@@ -163,10 +165,10 @@ bool 正则表达式类::创建(const Text& 正则表达式文本, const Text& �
     failure_ = RegexFailure();
     byteIndex_.clear();
 
-    const Text pattern = 是否替换引号.value_or(false)
-                             ? replaceText(正则表达式文本, Text(kQuoteMarker), Text("\""), 1,
-                                           std::nullopt, true)
-                             : 正则表达式文本;
+    const Text pattern =
+        是否替换引号.value_or(false)
+            ? replaceText(正则表达式文本, Text(kQuoteMarker), Text("\""), 1, std::nullopt, true)
+            : 正则表达式文本;
     subject_ = 被搜索的文本;
     engine_ = RegexEngine::compile(pattern, options, stop_, failure_);
     if (!engine_->valid()) {

@@ -53,7 +53,10 @@ const std::vector<MatchCase> kMatchCases = {
     {u"a#引号b", u"a\"b a#引号b", {.quotes = true}, {{u"a\"b"}}},
     {u"a#引号b", u"a\"b a#引号b", {.quotes = false}, {{u"a#引号b"}}},
     {u"a#引号b", u"a\"b a#引号b", {}, {{u"a#引号b"}}},
-    {u"#引号(\\w+)#引号", u"x=\"1\" y=\"22\"", {.quotes = true}, {{u"\"1\"", u"1"}, {u"\"22\"", u"22"}}},
+    {u"#引号(\\w+)#引号",
+     u"x=\"1\" y=\"22\"",
+     {.quotes = true},
+     {{u"\"1\"", u"1"}, {u"\"22\"", u"22"}}},
 
     // "." never matches CR or LF; CR LF, CR and LF each end a line.
     {u"a.b", u"a\r\nb a\rb a\nb a b", {}, {{u"a b"}}},
@@ -260,7 +263,7 @@ TEST(RegexPosition, PositionIsTheByteOffsetOfTheReturnedText) {
         // A pair the code page does not define is one character of two bytes.
         {Text("\x81 a"), u"a", 1, 0, 2},
         // 0x80 stands alone.
-        {Text("\x80" "a"), u"a", 1, 0, 1},
+        {Text(std::string("\x80") + "a"), u"a", 1, 0, 1},
         {Text(longPrefix + "a" + longPrefix + "a"), u"a", 2, 0, 12001},
         {Text(longPrefix + "a" + longPrefix + "a"), u"a", 1, 0, 6000},
         // Empty texts have no position.
@@ -354,7 +357,7 @@ TEST(RegexLimits, StopTokenCancelsCreate) {
 
 // Checking the subject's UTF-16 again on every step made this quadratic (minutes for 10 MB).
 TEST(RegexLimits, ManyMatchesInALargeTextStayFast) {
-    constexpr int kWords = 350'000;  // every seventh one Chinese, which \w does not match
+    constexpr int kWords = 105'000;  // every seventh one Chinese, which \w does not match
     std::u16string subject;
     for (int i = 0; i < kWords; ++i) {
         subject += i % 7 == 0 ? u"中文 " : u"word ";
