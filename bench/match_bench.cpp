@@ -44,12 +44,12 @@ QString makeSource(int megabytes) {
     while (bytes < target) {
         const int kind = static_cast<int>(rng() % 100);
         QString token;
-        if (kind < 62) {
-            const int n = 2 + static_cast<int>(rng() % 6);
+        if (kind < 70) {
+            const int n = 1 + static_cast<int>(rng() % 6);
             for (int i = 0; i < n; ++i) {
                 token += QLatin1Char(letters[rng() % 26]);
             }
-        } else if (kind < 84) {
+        } else if (kind < 88) {
             const int n = 2 + static_cast<int>(rng() % 3);
             for (int i = 0; i < n; ++i) {
                 token += chinese[static_cast<qsizetype>(rng() % chinese.size())];
