@@ -136,6 +136,7 @@ void MainWindow::createControls() {
     状态条1 = new QStatusBar(win);
     状态条1->setObjectName(QStringLiteral("状态条1"));
     状态条1->setSizeGripEnabled(true);
+    状态条1->setAutoFillBackground(true);  // it lies in front of the tab control
 
     分组框1 = make<QGroupBox>(tab, "分组框1", 414, 25, 240, 32);
     透明标签1 = makeLabel(分组框1, "透明标签1", {7, 10, 56, 16}, QStringLiteral("取码模式:"),

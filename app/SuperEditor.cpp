@@ -19,6 +19,8 @@ SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFont(editorFont());
+    // A one-line editor of 24 pixels must hold its line without scrolling.
+    document()->setDocumentMargin(2);
     // The selection shows only while the editor has the focus.
     QPalette p = palette();
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
