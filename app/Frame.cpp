@@ -14,7 +14,9 @@ Frame::Frame() {
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-Frame::~Frame() { shutDown(); }
+Frame::~Frame() {
+    shutDown();
+}
 
 bool Frame::loadWindow(const std::function<SystemWindow*()>& create, bool modal) {
     SystemWindow* window = create();
@@ -59,7 +61,9 @@ bool Frame::loadWindow(const std::function<SystemWindow*()>& create, bool modal)
     return true;
 }
 
-void Frame::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void Frame::processPendingEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void Frame::registerExitAction(ExitAction action) {
     if (std::find(exitActions_.begin(), exitActions_.end(), action) == exitActions_.end()) {

@@ -76,7 +76,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, QRect r, const QStrin
 // Selected text keeps its highlight only while the widget has the focus.
 void hideInactiveSelection(QWidget* w) {
     QPalette p = w->palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Inactive, QPalette::Base));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Inactive, QPalette::Text));
     w->setPalette(p);
@@ -139,8 +140,8 @@ void MainWindow::createControls() {
     状态条1->setAutoFillBackground(true);  // it lies in front of the tab control
 
     分组框1 = make<QGroupBox>(tab, "分组框1", 414, 25, 240, 32);
-    透明标签1 = makeLabel(分组框1, "透明标签1", {7, 10, 56, 16}, QStringLiteral("取码模式:"),
-                          Qt::black);
+    透明标签1 =
+        makeLabel(分组框1, "透明标签1", {7, 10, 56, 16}, QStringLiteral("取码模式:"), Qt::black);
     单选框_模式3 = make<QRadioButton>(分组框1, "单选框_模式3", 182, 11, 56, 16);
     单选框_模式3->setText(QStringLiteral("模式3"));
     单选框_模式1 = make<QRadioButton>(分组框1, "单选框_模式1", 66, 11, 56, 16);
@@ -149,8 +150,8 @@ void MainWindow::createControls() {
     单选框_模式2 = make<QRadioButton>(分组框1, "单选框_模式2", 124, 11, 56, 16);
     单选框_模式2->setText(QStringLiteral("模式2"));
 
-    透明标签_提示 = makeLabel(win, "透明标签_提示", {180, 4, 192, 32}, QString(),
-                              QColor(192, 192, 192));
+    透明标签_提示 =
+        makeLabel(win, "透明标签_提示", {180, 4, 192, 32}, QString(), QColor(192, 192, 192));
     按钮7 = makeButton(win, "按钮7", {96, 2, 64, 32}, QStringLiteral("复制"));
     按钮_生成代码 = makeButton(tab, "按钮_生成代码", {573, 27, 80, 24}, QStringLiteral("生成代码"));
     按钮_生成代码->setDefault(true);
@@ -177,10 +178,10 @@ void MainWindow::createControls() {
     编辑框2 = makeLineEdit(tab, "编辑框2", {355, 38, 297, 24});
     编辑框1 = makeLineEdit(tab, "编辑框1", {83, 38, 168, 24});
     const QColor keywordColour(88, 48, 224);
-    透明标签3 = makeLabel(tab, "透明标签3", {283, 38, 64, 24}, QStringLiteral("后关键词："),
-                          keywordColour);
-    透明标签2 = makeLabel(tab, "透明标签2", {11, 38, 64, 24}, QStringLiteral("前关键词："),
-                          keywordColour);
+    透明标签3 =
+        makeLabel(tab, "透明标签3", {283, 38, 64, 24}, QStringLiteral("后关键词："), keywordColour);
+    透明标签2 =
+        makeLabel(tab, "透明标签2", {11, 38, 64, 24}, QStringLiteral("前关键词："), keywordColour);
     按钮12 = makeButton(tab, "按钮12", {8, 26, 48, 24}, QStringLiteral("复制"));
     超级编辑框4 = make<SuperEditor>(tab, "超级编辑框4", 8, 57, 648, 191);
     超级编辑框4->setPlainText(QStringLiteral("当前未生成代码"));
@@ -218,6 +219,7 @@ void MainWindow::createControls() {
 
     按钮1 = makeButton(win, "按钮1", {8, 2, 64, 32}, QStringLiteral("匹配"));
 
+    // clang-format off
     definition_ = {
         {选择框1, kNoPage},     {选择框2, kNoPage},      {分组框2, kNoPage},
         {状态条1, kNoPage},     {透明标签1, kNoPage},    {单选框_模式3, kNoPage},
@@ -231,6 +233,7 @@ void MainWindow::createControls() {
         {超级编辑框2, 0},       {超级列表框1, 1},        {选择夹1, kNoPage},
         {按钮1, kNoPage},
     };
+    // clang-format on
     // An earlier control lies in front of a later one with the same parent.
     for (auto it = definition_.rbegin(); it != definition_.rend(); ++it) {
         it->first->raise();
@@ -289,7 +292,9 @@ void MainWindow::applyLayoutRule(int w, int h) {
 
 // ---- Match view -------------------------------------------------------------------------------
 
-QString MainWindow::patternText() const { return 超级编辑框1->plainText(); }
+QString MainWindow::patternText() const {
+    return 超级编辑框1->plainText();
+}
 
 MatchView::Inputs MainWindow::readInputs() const {
     Inputs in;
@@ -300,7 +305,9 @@ MatchView::Inputs MainWindow::readInputs() const {
     return in;
 }
 
-void MainWindow::showMessage(const QString& text, MessageIcon icon) { dialogs_.message(text, icon); }
+void MainWindow::showMessage(const QString& text, MessageIcon icon) {
+    dialogs_.message(text, icon);
+}
 
 void MainWindow::showMessageModeless(const QString& text, MessageIcon icon, const QString& detail,
                                      std::function<void()> closed) {
@@ -312,7 +319,9 @@ void MainWindow::clearResults() {
     results_->keepColumns(2);
 }
 
-void MainWindow::setCurrentPage(int page) { 选择夹1->setCurrentIndex(page); }
+void MainWindow::setCurrentPage(int page) {
+    选择夹1->setCurrentIndex(page);
+}
 
 void MainWindow::appendResultColumn(const QString& title, int width) {
     results_->appendColumn(title);
@@ -364,7 +373,9 @@ void MainWindow::addExpression() {
     编辑框3->setPlainText(toQString(*expression));
 }
 
-void MainWindow::clearExpression() { 编辑框3->clear(); }
+void MainWindow::clearExpression() {
+    编辑框3->clear();
+}
 
 void MainWindow::copyExpression() {
     dialogs_.setClipboardText(toQString(toText(编辑框3->toPlainText(), true)));

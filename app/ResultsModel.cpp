@@ -3,8 +3,7 @@
 #include <algorithm>
 
 ResultsModel::ResultsModel(QObject* parent)
-    : QAbstractTableModel(parent),
-      titles_{QStringLiteral("序号"), QStringLiteral("匹配文本 ")} {}
+    : QAbstractTableModel(parent), titles_{QStringLiteral("序号"), QStringLiteral("匹配文本 ")} {}
 
 int ResultsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -78,10 +77,9 @@ int ResultsModel::editorPosition(std::uint32_t utf16Index) const {
         lineBreaksReady_ = true;
     }
     // Each CR LF that ends before utf16Index takes two offsets but one editor position.
-    const auto before = std::lower_bound(lineBreaks_.begin(), lineBreaks_.end(), utf16Index,
-                                         [](std::uint32_t cr, std::uint32_t index) {
-                                             return cr + 1 < index;
-                                         });
+    const auto before =
+        std::lower_bound(lineBreaks_.begin(), lineBreaks_.end(), utf16Index,
+                         [](std::uint32_t cr, std::uint32_t index) { return cr + 1 < index; });
     return static_cast<int>(utf16Index) - static_cast<int>(before - lineBreaks_.begin());
 }
 

@@ -6,8 +6,8 @@ namespace {
 
 QFont editorFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                      QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies(
+        {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPointSize(9);
     return font;
 }
@@ -23,13 +23,16 @@ SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
     document()->setDocumentMargin(2);
     // The selection shows only while the editor has the focus.
     QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+    p.setColor(QPalette::Inactive, QPalette::Highlight,
+               p.color(QPalette::Inactive, QPalette::Base));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Inactive, QPalette::Text));
     setPalette(p);
 }
 
-Text SuperEditor::text() const { return toText(toPlainText(), true); }
+Text SuperEditor::text() const {
+    return toText(toPlainText(), true);
+}
 
 void SuperEditor::setText(const Text& text) {
     QString s = toQString(text);

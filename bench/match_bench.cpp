@@ -32,9 +32,12 @@ namespace {
 QString makeSource(int megabytes) {
     std::mt19937 rng(12345);
     const QString chinese = QStringLiteral(
-        "的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下过"
-        "子说产种面而方后多定行学法所民得经十三之进着等部度家电力里如水化高自二理起小物现实加量都两体制"
-        "机当使点从业本去把性好应开它合还因由其些然前外天政四日那社义事平形相全表间样与关各重新线内数正");
+        "的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下"
+        "过"
+        "子说产种面而方后多定行学法所民得经十三之进着等部度家电力里如水化高自二理起小物现实加量都两"
+        "体制"
+        "机当使点从业本去把性好应开它合还因由其些然前外天政四日那社义事平形相全表间样与关各重新线内"
+        "数正");
     const char letters[] = "abcdefghijklmnopqrstuvwxyz";
     const qsizetype target = static_cast<qsizetype>(megabytes) * 1000 * 1000;
     QString text;
@@ -55,8 +58,8 @@ QString makeSource(int megabytes) {
                 token += chinese[static_cast<qsizetype>(rng() % chinese.size())];
             }
         } else if (kind < 96) {
-            token = QString::number(rng() % 10000) + QLatin1Char('-') +
-                    QString::number(rng() % 100000);
+            token =
+                QString::number(rng() % 10000) + QLatin1Char('-') + QString::number(rng() % 100000);
         } else {
             token = QStringLiteral("user%1@mail%2.com").arg(rng() % 1000).arg(rng() % 50);
         }

@@ -90,7 +90,9 @@ void MatchRunner::start() {
     runs_.push_back(std::move(run));
 }
 
-bool MatchRunner::isCurrent(int runId) const { return runId == currentRun_; }
+bool MatchRunner::isCurrent(int runId) const {
+    return runId == currentRun_;
+}
 
 void MatchRunner::reap(int runId) {
     for (auto it = runs_.begin(); it != runs_.end(); ++it) {
@@ -137,7 +139,8 @@ bool MatchRunner::showMessageAndWait(int runId, const std::stop_token& stop, con
 
 void MatchRunner::work(int runId, std::stop_token stop) {
     runMatch(runId, stop);
-    QMetaObject::invokeMethod(this, [this, runId] { reap(runId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, runId] { reap(runId); }, Qt::QueuedConnection);
 }
 
 void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
@@ -158,8 +161,8 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
         inputs.pattern.clear();
         const Text source = toText(inputs.source, true);
         inputs.source.clear();
-        created = regex.创建(pattern, source, inputs.caseSensitive, true, true,
-                             inputs.replaceQuotes);
+        created =
+            regex.创建(pattern, source, inputs.caseSensitive, true, true, inputs.replaceQuotes);
     }
     if (stop.stop_requested()) {
         return;

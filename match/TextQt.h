@@ -16,5 +16,6 @@ inline Text toText(const QString& s, bool editorLineBreaks = false) {
 
 inline QString toQString(const Text& text) {
     const std::u16string utf16 = textToUtf16(text);
-    return QString(reinterpret_cast<const QChar*>(utf16.data()), static_cast<qsizetype>(utf16.size()));
+    return QString(reinterpret_cast<const QChar*>(utf16.data()),
+                   static_cast<qsizetype>(utf16.size()));
 }

@@ -15,8 +15,12 @@
 namespace {
 
 QStringList exitLog;
-void exitA() { exitLog << "a"; }
-void exitB() { exitLog << "b"; }
+void exitA() {
+    exitLog << "a";
+}
+void exitB() {
+    exitLog << "b";
+}
 
 MainWindow* loadMain(Frame& frame, UserDialogs& dialogs) {
     MainWindow* window = nullptr;
@@ -57,7 +61,8 @@ private slots:
 
     void processPendingEventsHandlesWhatWaits() {
         bool ran = false;
-        QMetaObject::invokeMethod(this, [&] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { ran = true; }, Qt::QueuedConnection);
         Frame::processPendingEvents();
         QVERIFY(ran);
     }

@@ -134,7 +134,8 @@ private slots:
                  QColor(192, 192, 192));
         QCOMPARE(control<QLabel>("透明标签2")->palette().color(QPalette::WindowText),
                  QColor(88, 48, 224));
-        QCOMPARE(control<SuperEditor>("超级编辑框4")->plainText(), QStringLiteral("当前未生成代码"));
+        QCOMPARE(control<SuperEditor>("超级编辑框4")->plainText(),
+                 QStringLiteral("当前未生成代码"));
         QCOMPARE(control<SuperEditor>("超级编辑框2")->plainText(), QString());
         QCOMPARE(tabs()->count(), 4);
         const QStringList titles = {QStringLiteral("源文本"), QStringLiteral("匹配结果"),
@@ -214,8 +215,7 @@ private slots:
         QTest::addColumn<QString>("copied");  // empty: the message instead
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("spaces") << QStringLiteral("   ") << QStringLiteral("   ");
-        QTest::newRow("line breaks as CR LF")
-            << QStringLiteral("a\nb") << QStringLiteral("a\r\nb");
+        QTest::newRow("line breaks as CR LF") << QStringLiteral("a\nb") << QStringLiteral("a\r\nb");
         QTest::newRow("chinese") << QStringLiteral("中文\\d+") << QStringLiteral("中文\\d+");
     }
 

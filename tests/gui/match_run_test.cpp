@@ -121,10 +121,14 @@ private slots:
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<bool>("replaceQuotes");
         QTest::addColumn<int>("rows");
-        QTest::newRow("case ignored") << "abc" << "ABC" << false << true << 1;
-        QTest::newRow("case kept") << "abc" << "ABC" << true << true << 0;
-        QTest::newRow("quote marker") << "a#引号b" << "a\"b" << true << true << 1;
-        QTest::newRow("marker taken literally") << "a#引号b" << "a\"b" << true << false << 0;
+        QTest::newRow("case ignored") << "abc"
+                                      << "ABC" << false << true << 1;
+        QTest::newRow("case kept") << "abc"
+                                   << "ABC" << true << true << 0;
+        QTest::newRow("quote marker") << "a#引号b"
+                                      << "a\"b" << true << true << 1;
+        QTest::newRow("marker taken literally") << "a#引号b"
+                                                << "a\"b" << true << false << 0;
     }
 
     void options() {
@@ -170,7 +174,8 @@ private slots:
 
     void runawayPatternFailsWithItsReason() {
         // The b at the end keeps the engine from ruling the match out before it backtracks.
-        QVERIFY(run(QStringLiteral("(a+)+b"), QString(40, QLatin1Char('a')) + QStringLiteral("!b")));
+        QVERIFY(
+            run(QStringLiteral("(a+)+b"), QString(40, QLatin1Char('a')) + QStringLiteral("!b")));
         QCOMPARE(dialogs_.shown.size(), 1u);
         QCOMPARE(dialogs_.shown[0].text, QStringLiteral("正则创建失败!"));
         QVERIFY(!dialogs_.shown[0].detail.isEmpty());

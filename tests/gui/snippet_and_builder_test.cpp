@@ -85,15 +85,19 @@ private slots:
         click("按钮_生成代码");
         QCOMPARE(editor("超级编辑框1")->plainText(), QStringLiteral("a#引号b"));
         QVERIFY(control<QCheckBox>("选择框1")->isChecked());
-        QVERIFY(editor("超级编辑框4")->plainText().contains(
-            QStringLiteral("正则.创建 (\"a#引号b\", 被搜索的文本, 假, 真, 真, 真)")));
+        QVERIFY(
+            editor("超级编辑框4")
+                ->plainText()
+                .contains(QStringLiteral("正则.创建 (\"a#引号b\", 被搜索的文本, 假, 真, 真, 真)")));
 
         // The second click finds no quote: pattern and option stay, the quote flag is 假.
         click("按钮_生成代码");
         QCOMPARE(editor("超级编辑框1")->plainText(), QStringLiteral("a#引号b"));
         QVERIFY(control<QCheckBox>("选择框1")->isChecked());
-        QVERIFY(editor("超级编辑框4")->plainText().contains(
-            QStringLiteral("正则.创建 (\"a#引号b\", 被搜索的文本, 假, 真, 真, 假)")));
+        QVERIFY(
+            editor("超级编辑框4")
+                ->plainText()
+                .contains(QStringLiteral("正则.创建 (\"a#引号b\", 被搜索的文本, 假, 真, 真, 假)")));
     }
 
     // ---- "贪婪模式" ----
