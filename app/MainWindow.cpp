@@ -113,6 +113,17 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     bindEvents();
 }
 
+MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs) {
+    MainWindow* window = nullptr;
+    frame.loadWindow(
+        [&] {
+            window = new MainWindow(frame, dialogs);
+            return window;
+        },
+        false);
+    return window;
+}
+
 MainWindow::~MainWindow() {
     // Workers hand their steps to this window: stop and join them before any control goes.
     runner_.reset();

@@ -116,3 +116,7 @@ private:
     ResultsModel* results_ = nullptr;
     std::unique_ptr<MatchRunner> runner_;
 };
+
+// Loads the main window through the frame (created event, first layout, centred, shown).
+// Null when it could not be created.
+MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs);

@@ -12,12 +12,6 @@ int main(int argc, char** argv) {
 
     QtUserDialogs dialogs;
     Frame frame;
-    frame.loadWindow(
-        [&] {
-            auto* window = new MainWindow(frame, dialogs);
-            dialogs.setOwner(window);
-            return window;
-        },
-        false);
+    dialogs.setOwner(loadMainWindow(frame, dialogs));
     return frame.run();
 }

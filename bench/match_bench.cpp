@@ -123,14 +123,8 @@ int main(int argc, char** argv) {
 
     QtUserDialogs dialogs;
     Frame frame;
-    MainWindow* window = nullptr;
-    frame.loadWindow(
-        [&] {
-            window = new MainWindow(frame, dialogs);
-            dialogs.setOwner(window);
-            return window;
-        },
-        false);
+    MainWindow* window = loadMainWindow(frame, dialogs);
+    dialogs.setOwner(window);
 
     const QString source = makeSource(megabytes);
     auto* sourceEditor = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"));

@@ -21,13 +21,8 @@ int main(int argc, char** argv) {
 
     QtUserDialogs dialogs;
     Frame frame;
-    MainWindow* window = nullptr;
-    frame.loadWindow(
-        [&] {
-            window = new MainWindow(frame, dialogs);
-            return window;
-        },
-        false);
+    MainWindow* window = loadMainWindow(frame, dialogs);
+    dialogs.setOwner(window);
     auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("选择夹1"));
     const QSize design = window->size();
     int written = 0;

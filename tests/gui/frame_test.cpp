@@ -22,17 +22,6 @@ void exitB() {
     exitLog << "b";
 }
 
-MainWindow* loadMain(Frame& frame, UserDialogs& dialogs) {
-    MainWindow* window = nullptr;
-    frame.loadWindow(
-        [&] {
-            window = new MainWindow(frame, dialogs);
-            return window;
-        },
-        false);
-    return window;
-}
-
 }  // namespace
 
 class FrameTest : public QObject {
@@ -70,7 +59,7 @@ private slots:
     void aboutWindowIsModalAndCentred() {
         FakeDialogs dialogs;
         Frame frame;
-        MainWindow* main = loadMain(frame, dialogs);
+        MainWindow* main = loadMainWindow(frame, dialogs);
         QAction* author = main->menuBar()->actions()[0]->menu()->actions()[0];
 
         for (int opening = 0; opening < 2; ++opening) {
@@ -108,7 +97,7 @@ private slots:
     void closingTheMainWindowEndsTheProgramWhileAWorkerRuns() {
         FakeDialogs dialogs;
         Frame frame;
-        MainWindow* main = loadMain(frame, dialogs);
+        MainWindow* main = loadMainWindow(frame, dialogs);
         QString big;
         big.reserve(4'000'000);
         while (big.size() < 3'000'000) {

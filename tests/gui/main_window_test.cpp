@@ -19,41 +19,33 @@
 #include "ResultsModel.h"
 #include "SuperEditor.h"
 #include "TextQt.h"
+#include "WindowHarness.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
     FakeDialogs dialogs_;
-    Frame* frame_ = nullptr;
+    std::unique_ptr<WindowHarness> ui_;
     MainWindow* window_ = nullptr;
 
     template <class W = QWidget>
     W* control(const char* name) const {
-        auto* w = window_->findChild<W*>(QString::fromUtf8(name));
-        if (w == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return w;
+        return ui_->control<W>(name);
     }
     QTabWidget* tabs() const { return control<QTabWidget>("选择夹1"); }
-    void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+    void click(const char* name) { ui_->click(name); }
 
 private slots:
     void init() {
         dialogs_ = FakeDialogs();
-        frame_ = new Frame;
-        frame_->loadWindow(
-            [&] {
-                window_ = new MainWindow(*frame_, dialogs_);
-                return window_;
-            },
-            false);
+        ui_ = std::make_unique<WindowHarness>(dialogs_);
+        window_ = ui_->window;
         QVERIFY(QTest::qWaitForWindowExposed(window_));
     }
 
     void cleanup() {
-        delete frame_;  // destroys the window
+        ui_.reset();
         window_ = nullptr;
     }
 

@@ -13,23 +13,20 @@
 #include "MatchRunner.h"
 #include "ResultsModel.h"
 #include "SuperEditor.h"
+#include "WindowHarness.h"
 
 class MatchRunTest : public QObject {
     Q_OBJECT
 
 private:
     FakeDialogs dialogs_;
-    Frame* frame_ = nullptr;
+    std::unique_ptr<WindowHarness> ui_;
     MainWindow* window_ = nullptr;
     QSignalSpy* finished_ = nullptr;
 
     template <class W = QWidget>
     W* control(const char* name) const {
-        auto* w = window_->findChild<W*>(QString::fromUtf8(name));
-        if (w == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return w;
+        return ui_->control<W>(name);
     }
     ResultsModel& model() const { return window_->resultsModel(); }
     int page() const { return control<QTabWidget>("选择夹1")->currentIndex(); }
@@ -70,19 +67,14 @@ private:
 private slots:
     void init() {
         dialogs_ = FakeDialogs();
-        frame_ = new Frame;
-        frame_->loadWindow(
-            [&] {
-                window_ = new MainWindow(*frame_, dialogs_);
-                return window_;
-            },
-            false);
+        ui_ = std::make_unique<WindowHarness>(dialogs_);
+        window_ = ui_->window;
         finished_ = new QSignalSpy(&window_->matchRunner(), &MatchRunner::runFinished);
     }
 
     void cleanup() {
         delete finished_;
-        delete frame_;
+        ui_.reset();
         window_ = nullptr;
     }
 
@@ -244,18 +236,12 @@ private slots:
 
     void realMessageBoxOfAWorkerLeavesTheWindowUsable() {
         QtUserDialogs real;
-        Frame frame;
-        MainWindow* window = nullptr;
-        frame.loadWindow(
-            [&] {
-                window = new MainWindow(frame, real);
-                real.setOwner(window);
-                return window;
-            },
-            false);
+        WindowHarness ui(real);
+        MainWindow* window = ui.window;
+        real.setOwner(window);
         QSignalSpy finished(&window->matchRunner(), &MatchRunner::runFinished);
-        window->findChild<SuperEditor*>(QStringLiteral("超级编辑框1"))->setPlainText("(");
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
+        ui.control<SuperEditor>("超级编辑框1")->setPlainText("(");
+        ui.click("按钮1");
         QMessageBox* box = nullptr;
         QTRY_VERIFY((box = window->findChild<QMessageBox*>()) != nullptr && box->isVisible());
         QCOMPARE(box->text(), QStringLiteral("正则创建失败!"));

@@ -15,24 +15,21 @@
 #include "SnippetGenerator.h"
 #include "SuperEditor.h"
 #include "TextQt.h"
+#include "WindowHarness.h"
 
 class SnippetAndBuilderTest : public QObject {
     Q_OBJECT
 
 private:
     FakeDialogs dialogs_;
-    Frame* frame_ = nullptr;
+    std::unique_ptr<WindowHarness> ui_;
     MainWindow* window_ = nullptr;
 
     template <class W = QWidget>
     W* control(const char* name) const {
-        auto* w = window_->findChild<W*>(QString::fromUtf8(name));
-        if (w == nullptr) {
-            qFatal("no control %s", name);
-        }
-        return w;
+        return ui_->control<W>(name);
     }
-    void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+    void click(const char* name) { ui_->click(name); }
     SuperEditor* editor(const char* name) const { return control<SuperEditor>(name); }
     int page() const { return control<QTabWidget>("选择夹1")->currentIndex(); }
     QString expression() const { return control<QPlainTextEdit>("编辑框3")->toPlainText(); }
@@ -44,19 +41,14 @@ private:
 private slots:
     void init() {
         dialogs_ = FakeDialogs();
-        frame_ = new Frame;
-        frame_->loadWindow(
-            [&] {
-                window_ = new MainWindow(*frame_, dialogs_);
-                return window_;
-            },
-            false);
+        ui_ = std::make_unique<WindowHarness>(dialogs_);
+        window_ = ui_->window;
         window_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window_));
     }
 
     void cleanup() {
-        delete frame_;
+        ui_.reset();
         window_ = nullptr;
     }
 
