@@ -33,6 +33,15 @@ private:
     SuperEditor* editor(const char* name) const { return control<SuperEditor>(name); }
     int page() const { return control<QTabWidget>("选择夹1")->currentIndex(); }
     QString expression() const { return control<QPlainTextEdit>("编辑框3")->toPlainText(); }
+    // The line of the generated snippet that calls 创建.
+    QString createLine() const {
+        for (const QString& line : editor("超级编辑框4")->plainText().split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("正则.创建"))) {
+                return line;
+            }
+        }
+        return {};
+    }
     void setKeywords(const QString& front, const QString& back) {
         control<QLineEdit>("编辑框1")->setText(front);
         control<QLineEdit>("编辑框2")->setText(back);
@@ -77,19 +86,15 @@ private slots:
         click("按钮_生成代码");
         QCOMPARE(editor("超级编辑框1")->plainText(), QStringLiteral("a#引号b"));
         QVERIFY(control<QCheckBox>("选择框1")->isChecked());
-        QVERIFY(
-            editor("超级编辑框4")
-                ->plainText()
-                .contains(QStringLiteral("正则.创建 (\"a#引号b\", 被搜索的文本, 假, 真, 真, 真)")));
+        QCOMPARE(createLine(),
+                 QStringLiteral("正则.创建 (\"a#引号b\", 被搜索的文本, 假, 真, 真, 真)"));
 
         // The second click finds no quote: pattern and option stay, the quote flag is 假.
         click("按钮_生成代码");
         QCOMPARE(editor("超级编辑框1")->plainText(), QStringLiteral("a#引号b"));
         QVERIFY(control<QCheckBox>("选择框1")->isChecked());
-        QVERIFY(
-            editor("超级编辑框4")
-                ->plainText()
-                .contains(QStringLiteral("正则.创建 (\"a#引号b\", 被搜索的文本, 假, 真, 真, 假)")));
+        QCOMPARE(createLine(),
+                 QStringLiteral("正则.创建 (\"a#引号b\", 被搜索的文本, 假, 真, 真, 假)"));
     }
 
     // ---- "贪婪模式" ----
