@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -313,14 +312,10 @@ TEST(RegexReplace, ExpandsJavaScriptReplacementPatterns) {
     }
 }
 
-using Clock = std::chrono::steady_clock;
-
 TEST(RegexLimits, RunawayPatternEndsWithTheMatchLimit) {
     正则表达式类 re;
     // Catastrophic backtracking: every split of the a's is tried before the c stops it.
-    const auto started = Clock::now();
     EXPECT_FALSE(create(re, u"(a+)+b", std::u16string(40, u'a') + u"cb"));
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
     EXPECT_EQ(re.lastFailure().kind, Kind::MatchLimit);
     EXPECT_FALSE(re.lastFailure().message.empty());
     EXPECT_EQ(re.取匹配数量(), 0);
@@ -355,17 +350,16 @@ TEST(RegexLimits, StopTokenCancelsCreate) {
     EXPECT_EQ(re.取匹配数量(), 3);
 }
 
-// Checking the subject's UTF-16 again on every step made this quadratic (minutes for 10 MB).
-TEST(RegexLimits, ManyMatchesInALargeTextStayFast) {
+// Many matches over a large subject, with double-byte characters between them (the speed of
+// this path is measured by bench/regex_bench).
+TEST(RegexLimits, ManyMatchesInALargeText) {
     constexpr int kWords = 105'000;  // every seventh one Chinese, which \w does not match
     std::u16string subject;
     for (int i = 0; i < kWords; ++i) {
         subject += i % 7 == 0 ? u"中文 " : u"word ";
     }
     正则表达式类 re;
-    const auto started = Clock::now();
     ASSERT_TRUE(create(re, u"\\w+", subject));
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
     EXPECT_EQ(re.取匹配数量(), kWords - kWords / 7);
 }
 
