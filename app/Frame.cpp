@@ -34,7 +34,7 @@ bool Frame::loadWindow(const std::function<SystemWindow*()>& create, bool modal)
     const QMargins frame = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
     w->resize(window->designSize().shrunkBy(frame));
     window->onCreated();
-    window->onSizeChanged(w->size());
+    window->onSizeChanged();
     centre(w, window->designSize());
 
     if (!modal) {

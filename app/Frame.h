@@ -7,14 +7,15 @@
 #include <QSize>
 #include <QWidget>
 
-// A top-level window of the system. loadWindow raises onCreated and then onSizeChanged once with
-// the client size before the window is first shown.
+// A top-level window of the system. loadWindow raises onCreated and then onSizeChanged once,
+// before the window is first shown, and the window applies its layout to its own client size.
 class SystemWindow {
 public:
     virtual ~SystemWindow() = default;
     virtual QWidget* widget() = 0;
     virtual void onCreated() {}
-    virtual void onSizeChanged(QSize clientSize) {}
+    // Reads the window's own client size.
+    virtual void onSizeChanged() {}
     // The outer size of the window, frame included.
     virtual QSize designSize() const = 0;
 };

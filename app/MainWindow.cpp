@@ -279,20 +279,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::onSizeChanged(QSize) {
+void MainWindow::onSizeChanged() {
     // Before the first show the main window's layout has not placed the client area yet.
     layout()->activate();
     applyLayoutRule(client_->width(), client_->height());
 }
 
 void MainWindow::applyLayoutRule(int w, int h) {
-    auto setSize = [](QWidget* c, int width, int height) { c->resize(width, height); };
     超级编辑框1->resize(w - 15, 超级编辑框1->height());
-    setSize(超级编辑框2, w - 30, h);
-    setSize(选择夹1, w - 15, h);
-    setSize(超级列表框1, w - 30, h);
-    setSize(超级编辑框4, w - 30, h);
-    setSize(编辑框3, w - 30, h);
+    超级编辑框2->resize(w - 30, h);
+    选择夹1->resize(w - 15, h);
+    超级列表框1->resize(w - 30, h);
+    超级编辑框4->resize(w - 30, h);
+    编辑框3->resize(w - 30, h);
     分组框1->move(w - 270, 分组框1->y());
     分组框2->move(w - 184, 分组框2->y());
     按钮_生成代码->move(w - 100, 按钮_生成代码->y());

@@ -36,7 +36,7 @@ public:
 
     // SystemWindow
     QWidget* widget() override { return this; }
-    void onSizeChanged(QSize) override;
+    void onSizeChanged() override;
     QSize designSize() const override { return {689, 477}; }
 
     // The client area: below the menu bar, status bar included.
