@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include "EditorPositions.h"
 #include "MatchCollection.h"
 
 // The results table: one row per match, column 0 the match number, column 1 the match text and
@@ -16,8 +17,8 @@ class ResultsModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // Where a row's match lies: UTF-16 offsets into the searched text, and the same range in
-    // editor positions (each CR LF of the searched text counts one position).
+    // Where a row's match lies, as the run recorded it: UTF-16 offsets into the searched text, and
+    // the same range in the source editor's positions as they were when the run read the editor.
     struct Span {
         int start = -1;
         int length = 0;
@@ -35,7 +36,8 @@ public:
 
     // The whole text of a cell; empty for a cell that does not exist.
     QString cellText(int row, int column) const;
-    // Row's match position; a default Span when the row does not exist.
+    // Row's match position; a default Span when the row does not exist. The first call after a
+    // new run indexes the searched text's line breaks (one pass over it).
     Span span(int row) const;
 
     // Deletes every row; the columns stay.
@@ -50,12 +52,8 @@ public:
     static constexpr int kDisplayLimit = 4096;
 
 private:
-    int editorPosition(std::uint32_t utf16Index) const;
-
     QStringList titles_;
     std::shared_ptr<const MatchCollection> matches_;
     int rows_ = 0;
-    // UTF-16 offsets of every CR that is followed by LF in the searched text; built on demand.
-    mutable std::vector<std::uint32_t> lineBreaks_;
-    mutable bool lineBreaksReady_ = false;
+    mutable std::optional<LineBreakIndex> lineBreaks_;  // of matches_'s text, built on demand
 };
