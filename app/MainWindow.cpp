@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +19,8 @@
 #include "CopyHandler.h"
 #include "MatchRunner.h"
 #include "MatchWindowView.h"
+#include "NavigationHandler.h"
+#include "NavigationWindowView.h"
 #include "ResultsModel.h"
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
@@ -66,6 +70,9 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     builderView_ = std::make_unique<BuilderWindowView>(c_, *runner_, dialogs_);
     builder_ = std::make_unique<BuilderHandler>(*builderView_);
     copy_ = std::make_unique<CopyHandler>(c_, dialogs_);
+    navigationView_ =
+        std::make_unique<NavigationWindowView>(*this, c_, *results_, dialogs_, frame_);
+    navigation_ = std::make_unique<NavigationHandler>(*navigationView_);
     bindEvents();
 }
 
@@ -97,11 +104,49 @@ void MainWindow::bindEvents() {
     connect(c_.按钮3, &QPushButton::clicked, this, [this] { builder_->clearExpression(); });
     connect(c_.按钮4, &QPushButton::clicked, this, [this] { builder_->copyExpression(); });
     connect(c_.按钮5, &QPushButton::clicked, this, [this] { builder_->addExpressionAndMatch(); });
+    connect(c_.按钮9, &QPushButton::clicked, this, [this] { navigation_->findBefore(); });
+    connect(c_.按钮10, &QPushButton::clicked, this, [this] { navigation_->findAfter(); });
+    // Double-click, or Enter on the current row.
+    connect(c_.超级列表框1, &QAbstractItemView::activated, this,
+            [this] { navigation_->jumpToRow(); });
+    c_.超级列表框1->installEventFilter(this);
+    c_.超级列表框1->viewport()->installEventFilter(this);
 }
+
+namespace {
+
+// The platform's virtual-key code of a key as the key-down handlers see it: a letter gives its
+// capital's code, a digit (of the keypad too) its own; other keys give 0, which no handler takes.
+int virtualKeyCode(const QKeyEvent& key) {
+    const int k = key.key();
+    return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9) ? k : 0;
+}
+
+// 1 for Ctrl, 2 for Shift and 4 for Alt, added up.
+int shiftState(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ControlModifier ? 1 : 0) + (modifiers & Qt::ShiftModifier ? 2 : 0) +
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+}  // namespace
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) {
         applyLayoutRule(client_->width(), client_->height());
+    } else if (watched == c_.超级列表框1 && event->type() == QEvent::KeyPress) {
+        // Raised before the table handles the key, which it then does as usual.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        navigation_->keyDown(virtualKeyCode(*key), shiftState(key->modifiers()));
+    } else if (event->type() == QEvent::MouseButtonPress && watched == c_.超级列表框1->viewport()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            // The row under the pointer becomes the current one; where there is none, no row is.
+            c_.超级列表框1->setFocus(Qt::MouseFocusReason);
+            navigationView_->setCurrentRow(
+                c_.超级列表框1->indexAt(mouse->position().toPoint()).row());
+            navigation_->copyRow();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

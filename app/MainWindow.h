@@ -12,6 +12,8 @@ class BuilderWindowView;
 class CopyHandler;
 class MatchRunner;
 class MatchWindowView;
+class NavigationHandler;
+class NavigationWindowView;
 class ResultsModel;
 class SnippetHandler;
 class SnippetWindowView;
@@ -39,6 +41,7 @@ public:
     MatchRunner& matchRunner() const { return *runner_; }
 
 protected:
+    // The client area's size changes; key presses and right clicks in the results table.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -60,6 +63,8 @@ private:
     std::unique_ptr<BuilderWindowView> builderView_;
     std::unique_ptr<BuilderHandler> builder_;
     std::unique_ptr<CopyHandler> copy_;
+    std::unique_ptr<NavigationWindowView> navigationView_;
+    std::unique_ptr<NavigationHandler> navigation_;
 };
 
 // Loads the main window through the frame (created event, first layout, centred, shown).

@@ -17,6 +17,7 @@ MatchView::Inputs MatchWindowView::readInputs() const {
     Inputs in;
     in.pattern = c_.超级编辑框1->plainText();
     in.source = c_.超级编辑框2->plainText();
+    sourceRevision_ = c_.超级编辑框2->contentRevision();
     in.caseSensitive = c_.选择框2->isChecked();
     in.replaceQuotes = c_.选择框1->isChecked();
     return in;
@@ -47,5 +48,5 @@ void MatchWindowView::appendResultColumn(const QString& title, int width) {
 
 void MatchWindowView::showResultRows(const std::shared_ptr<const MatchCollection>& matches,
                                      int rowCount) {
-    results_.showRows(matches, rowCount);
+    results_.showRows(matches, rowCount, sourceRevision_);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "MatchView.h"
 
 struct MainControls;
@@ -28,4 +30,7 @@ private:
     const MainControls& c_;
     ResultsModel& results_;
     UserDialogs& dialogs_;
+    // The source editor's content revision at the last readInputs: the current run's, since only
+    // the current run's steps reach the view.
+    mutable std::uint64_t sourceRevision_ = 0;
 };

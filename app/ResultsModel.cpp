@@ -95,10 +95,12 @@ void ResultsModel::appendColumn(const QString& title) {
     endInsertColumns();
 }
 
-void ResultsModel::showRows(const std::shared_ptr<const MatchCollection>& matches, int rowCount) {
+void ResultsModel::showRows(const std::shared_ptr<const MatchCollection>& matches, int rowCount,
+                            std::uint64_t sourceRevision) {
     if (matches != matches_) {
         clearRows();
         matches_ = matches;
+        sourceRevision_ = sourceRevision;
     }
     rowCount = std::min(rowCount, matches_ ? matches_->count() : 0);
     if (rowCount <= rows_) {

@@ -45,8 +45,12 @@ public:
     // Deletes every column after the first keep ones.
     void keepColumns(int keep);
     void appendColumn(const QString& title);
-    // Shows the first rowCount matches of matches. A different collection replaces the rows.
-    void showRows(const std::shared_ptr<const MatchCollection>& matches, int rowCount);
+    // Shows the first rowCount matches of matches. A different collection replaces the rows and
+    // takes sourceRevision: the source editor's content revision when the run read its text.
+    void showRows(const std::shared_ptr<const MatchCollection>& matches, int rowCount,
+                  std::uint64_t sourceRevision);
+    // The content revision of the source editor that the rows were found in.
+    std::uint64_t sourceRevision() const { return sourceRevision_; }
 
     // Cells longer than this are cut for display (cellText gives them whole).
     static constexpr int kDisplayLimit = 4096;
@@ -55,5 +59,6 @@ private:
     QStringList titles_;
     std::shared_ptr<const MatchCollection> matches_;
     int rows_ = 0;
+    std::uint64_t sourceRevision_ = 0;
     mutable std::optional<LineBreakIndex> lineBreaks_;  // of matches_'s text, built on demand
 };
