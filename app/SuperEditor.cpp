@@ -22,19 +22,12 @@ QFont editorFont() {
 // LF, a no-break space as a space.
 QString plainForm(QString s) {
     for (QChar& c : s) {
-        switch (c.unicode()) {
-            case QChar::ParagraphSeparator:
-            case QChar::LineSeparator:
-            case 0xFDD0:  // beginning and end of a frame
-            case 0xFDD1:
-                c = QLatin1Char('\n');
-                break;
-            case QChar::Nbsp:
-                c = QLatin1Char(' ');
-                break;
-            default:
-                break;
+        const unsigned u = c.unicode();
+        // Cheap tests first: this runs over megabytes.
+        if (u != QChar::Nbsp && u - 0x2028u > 1u && u - 0xFDD0u > 1u) {
+            continue;
         }
+        c = u == QChar::Nbsp ? QLatin1Char(' ') : QLatin1Char('\n');
     }
     return s;
 }

@@ -33,7 +33,7 @@ void NavigationHandler::findBefore() {
         source.setSelectionStart(s - 1);
         source.setSelectedCount(0);
     } else {
-        source.setSelectionStart(charCount(bytesLeft(textToBytes(before), f - 1)));
+        source.setSelectionStart(charCount(leftText(before, f - 1)));
         source.setSelectedCount(charCount(textToBytes(needle)));
     }
     view_.focusSourceEditor();
