@@ -1,4 +1,5 @@
 // Source navigation on the real main window: "前找", "后找" and the results table's actions.
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -287,6 +288,8 @@ private slots:
 
     void rightClickCopiesTheRowUnderThePointer() {
         QVERIFY(run(QStringLiteral("\\w+"), QStringLiteral("abc de")));
+        // Dragging the text column first changes only the display order.
+        table()->horizontalHeader()->moveSection(1, 0);
         rightClick(rowRect(1).center());
         QCOMPARE(selectedRow(), 1);
         QCOMPARE(dialogs_.clipboard, QStringLiteral("de"));
