@@ -17,10 +17,12 @@
 #include <QTableView>
 
 #include "AboutWindow.h"
+#include "FetchRunner.h"
 #include "KeywordBuilder.h"
 #include "MatchRunner.h"
 #include "ResultsModel.h"
 #include "SnippetGenerator.h"
+#include "SourceFetchView.h"
 #include "SuperEditor.h"
 #include "TextOps.h"
 #include "TextQt.h"
@@ -110,6 +112,10 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     results_ = new ResultsModel(this);
     createControls();
     runner_ = std::make_unique<MatchRunner>(static_cast<MatchView&>(*this));
+    fetchView_ = std::make_unique<SourceFetchView>(
+        this, SourceFetchView::Controls{单选框_模式1, 单选框_模式2, 单选框_模式3, 超级编辑框2},
+        dialogs_);
+    fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
     bindEvents();
 }
 
@@ -127,6 +133,7 @@ MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs) {
 MainWindow::~MainWindow() {
     // Workers hand their steps to this window: stop and join them before any control goes.
     runner_.reset();
+    fetcher_.reset();
 }
 
 void MainWindow::createControls() {
@@ -262,6 +269,7 @@ void MainWindow::bindEvents() {
     connect(按钮3, &QPushButton::clicked, this, &MainWindow::clearExpression);
     connect(按钮4, &QPushButton::clicked, this, &MainWindow::copyExpression);
     connect(按钮5, &QPushButton::clicked, this, &MainWindow::addExpressionAndMatch);
+    connect(按钮6, &QPushButton::clicked, fetcher_.get(), &FetchRunner::start);
 }
 
 void MainWindow::showPageControls(int page) {

@@ -18,8 +18,10 @@ class QRadioButton;
 class QStatusBar;
 class QTabWidget;
 class QTableView;
+class FetchRunner;
 class MatchRunner;
 class ResultsModel;
+class SourceFetchView;
 class SuperEditor;
 class UserDialogs;
 
@@ -43,6 +45,7 @@ public:
     QWidget* clientArea() const { return client_; }
     ResultsModel& resultsModel() const { return *results_; }
     MatchRunner& matchRunner() const { return *runner_; }
+    FetchRunner& fetchRunner() const { return *fetcher_; }
 
     // MatchView
     QString patternText() const override;
@@ -115,6 +118,8 @@ private:
     std::vector<std::pair<QWidget*, int>> definition_;
     ResultsModel* results_ = nullptr;
     std::unique_ptr<MatchRunner> runner_;
+    std::unique_ptr<SourceFetchView> fetchView_;
+    std::unique_ptr<FetchRunner> fetcher_;  // goes before fetchView_
 };
 
 // Loads the main window through the frame (created event, first layout, centred, shown).

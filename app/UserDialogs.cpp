@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -41,4 +43,29 @@ void QtUserDialogs::messageModeless(const QString& text, MessageIcon icon, const
 
 void QtUserDialogs::setClipboardText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
+}
+
+std::optional<QString> QtUserDialogs::inputText(const QString& title, const QString& prompt,
+                                                const QString& initial) {
+    QInputDialog box(owner_);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(initial);
+    if (auto* edit = box.findChild<QLineEdit*>()) {
+        edit->selectAll();  // typing replaces the proposal
+    }
+    if (box.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return box.textValue();
+}
+
+bool QtUserDialogs::askYesNo(const QString& title, const QString& text) {
+    // No owner, so that the box is modal for every window rather than for one. The label breaks
+    // lines at LF; the CR of a CR LF pair is dropped so that only the break reaches it.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Yes | QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
 }

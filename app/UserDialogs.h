@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QPointer>
 #include <QString>
@@ -25,6 +26,13 @@ public:
 
     // Empties the clipboard and leaves text on it as plain text.
     virtual void setClipboardText(const QString& text) = 0;
+
+    // A modal single-line input box: title, prompt, initial text (all of it selected), OK and Cancel.
+    // The entered text on OK; nullopt on Cancel or when the box is closed.
+    virtual std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                             const QString& initial) = 0;
+    // A modal box with Yes and No and no icon, modal for every window of the program. True for Yes.
+    virtual bool askYesNo(const QString& title, const QString& text) = 0;
 };
 
 // The real dialogs. Modeless boxes are owned by owner (so they go with the main window) but are
@@ -38,6 +46,9 @@ public:
     void messageModeless(const QString& text, MessageIcon icon, const QString& detail,
                          std::function<void()> closed) override;
     void setClipboardText(const QString& text) override;
+    std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                     const QString& initial) override;
+    bool askYesNo(const QString& title, const QString& text) override;
 
 private:
     QPointer<QWidget> owner_;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "UserDialogs.h"
 
@@ -37,6 +39,19 @@ public:
         ++clipboardWrites;
     }
 
+    // Records the box and gives inputAnswer.
+    std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                     const QString& initial) override {
+        inputs.push_back({title, prompt, initial});
+        return inputAnswer;
+    }
+
+    // Records the box and gives yesNoAnswer.
+    bool askYesNo(const QString& title, const QString& text) override {
+        questions.push_back({title, text});
+        return yesNoAnswer;
+    }
+
     void dismissAll() {
         auto boxes = std::move(open);
         open.clear();
@@ -50,4 +65,8 @@ public:
     int clipboardWrites = 0;
     bool holdModeless = false;
     std::vector<std::function<void()>> open;
+    std::vector<QStringList> inputs;     // title, prompt, initial text of each input box
+    std::optional<QString> inputAnswer;  // nullopt: Cancel
+    std::vector<QStringList> questions;  // title, text of each Yes/No box
+    bool yesNoAnswer = true;
 };
