@@ -1,5 +1,8 @@
 #include "CurlTransfer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 
 #include "Url.h"
@@ -17,11 +20,18 @@ struct SinkContext {
     const BodySink* sink;
     const TransferControl* control;
     bool stopped = false;
+    std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
 };
+
+size_t readHeader(char*, size_t size, size_t count, void* user) {
+    static_cast<SinkContext*>(user)->lastByte = std::chrono::steady_clock::now();
+    return size * count;
+}
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* context = static_cast<SinkContext*>(user);
     const size_t bytes = size * count;
+    context->lastByte = std::chrono::steady_clock::now();
     if (context->control->received != nullptr) {
         context->control->received->fetch_add(static_cast<std::int64_t>(bytes));
     }
@@ -57,11 +67,7 @@ bool setCommonOptions(CURL* easy, const Text& url, const TransferControl& contro
            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT,
-                            static_cast<long>(control.connectTimeoutSeconds)) == CURLE_OK &&
-           // Fewer than one byte a second over the stall time: the transfer fails.
-           curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                            static_cast<long>(control.stallTimeoutSeconds)) == CURLE_OK;
+                            static_cast<long>(control.connectTimeoutSeconds)) == CURLE_OK;
 }
 
 TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& control,
@@ -69,13 +75,18 @@ TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& con
     SinkContext context{&sink, &control};
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &context);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &context);
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
         return TransferOutcome::Failed;
     }
     TransferOutcome outcome = TransferOutcome::Failed;
     {
-        // The poll below sleeps up to a second at a time; a stop request wakes it at once.
+        // The poll below sleeps until the socket or one of libcurl's timers needs us, or until
+        // the stall time is up; a stop request wakes it at once. libcurl's own low-speed check
+        // averages over several seconds, so it would notice a stall late: we time it ourselves.
         std::stop_callback wake(control.stop, [multi] { curl_multi_wakeup(multi); });
+        const auto stallTime = std::chrono::seconds(control.stallTimeoutSeconds);
         int running = 1;
         while (running > 0) {
             if (control.stop.stop_requested()) {
@@ -85,7 +96,13 @@ TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& con
             if (curl_multi_perform(multi, &running) != CURLM_OK) {
                 break;
             }
-            if (running > 0 && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                context.lastByte + stallTime - std::chrono::steady_clock::now());
+            if (running > 0 && left.count() <= 0) {
+                break;  // stalled: Failed
+            }
+            const int wait = static_cast<int>(std::min<std::int64_t>(left.count() + 1, 3'600'000));
+            if (running > 0 && curl_multi_poll(multi, nullptr, 0, wait, nullptr) != CURLM_OK) {
                 break;
             }
         }
@@ -94,13 +111,14 @@ TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& con
             while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
                     outcome = message->data.result == CURLE_OK ? TransferOutcome::Complete
-                              : context.stopped               ? TransferOutcome::Stopped
-                                                              : TransferOutcome::Failed;
+                              : context.stopped                ? TransferOutcome::Stopped
+                                                               : TransferOutcome::Failed;
                 }
             }
         }
     }
     curl_multi_remove_handle(multi, easy);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
     return outcome;
 }

@@ -34,10 +34,12 @@ enum class TransferOutcome {
 };
 
 // Sets what every mode wants: the URL as put on the wire, http and https only (for redirects
-// too), redirects followed, the time-outs of control, no signals.
+// too), redirects followed, the connect time-out of control, no signals. False, with nothing set,
+// for a URL that is not http or https.
 bool setCommonOptions(CURL* easy, const Text& url, const TransferControl& control);
 
 // Runs the transfer that easy is set up for inside multi, handing the body to sink and counting it
-// in control.received. Returns when it is over, or at once after a stop request.
+// in control.received. Returns when it is over, when nothing (header or body) has arrived for
+// control's stall time (Failed), or at once after a stop request.
 TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& control,
                             const BodySink& sink);

@@ -124,8 +124,7 @@ void FetchRunner::work(int runId, FetchMode mode, Text url, Text request, bool d
         page = utf8ToGbk(page);
     }
     QMetaObject::invokeMethod(
-        this, [this, runId, page = std::move(page)] { finish(runId, page); },
-        Qt::QueuedConnection);
+        this, [this, runId, page = std::move(page)] { finish(runId, page); }, Qt::QueuedConnection);
 }
 
 void FetchRunner::finish(int runId, const Text& page) {

@@ -8,9 +8,9 @@
 
 // The page transfers of the three fetch modes and the decoding of a page. Each transfer blocks the
 // calling thread until it is over and may run on any thread; none reports an error: a failure shows
-// only in the result. Only http and https URLs are fetched, redirects are followed to http and https
-// only, and certificates are verified against the system's CA bundle (a certificate error is a
-// failed transfer).
+// only in the result. Only http and https URLs are fetched, redirects are followed to http and
+// https only, and certificates are verified against the system's CA bundle (a certificate error is
+// a failed transfer).
 
 // What the caller controls of a running transfer.
 struct TransferControl {
@@ -25,8 +25,8 @@ struct TransferControl {
 };
 
 // Mode 1: the first 1000 bytes of the body of requestUrl at most, padded with spaces to exactly
-// 1000 bytes (ending earlier only at a zero byte in the body), whatever the status; 1000 spaces when
-// nothing arrives. No proxy, never from a cache; the agent string is url without its user
+// 1000 bytes (ending earlier only at a zero byte in the body), whatever the status; 1000 spaces
+// when nothing arrives. No proxy, never from a cache; the agent string is url without its user
 // information, so that a password in it never goes into a header. It stops receiving once it has
 // 1000 bytes.
 Text fetchFirstKilobyte(const Text& url, const Text& requestUrl, const TransferControl& control);

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,15 +139,31 @@ Place locate(const std::vector<Line>& lines, std::string_view section, std::stri
     return place;
 }
 
+// The whole file; nothing when it is not a regular file or cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return std::nullopt;
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
+    std::optional<std::string> content;
+    if (struct stat info{}; ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        content.emplace();
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                content.reset();
+            }
+            if (n <= 0) {
+                break;
+            }
+            content->append(buffer, static_cast<std::size_t>(n));
+        }
     }
+    ::close(fd);
     return content;
 }
 
@@ -190,7 +204,7 @@ bool replaceFile(const std::filesystem::path& file, std::string_view content) {
         return false;
     }
     bool ok = true;
-    if (struct stat old {}; ::stat(file.c_str(), &old) == 0) {
+    if (struct stat old{}; ::stat(file.c_str(), &old) == 0) {
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
     ok = ok && writeAll(fd, content) && ::fsync(fd) == 0;
@@ -245,7 +259,7 @@ bool writeProfileText(const std::filesystem::path& file, const Text& section, co
         return false;
     }
     std::string content;
-    if (std::error_code error; std::filesystem::exists(file, error)) {
+    if (struct stat info{}; ::stat(file.c_str(), &info) == 0) {
         std::optional<std::string> old = readFile(file);
         if (!old) {
             return false;  // never replace a file we could not read: its other content would go
