@@ -27,8 +27,8 @@ public:
     // Empties the clipboard and leaves text on it as plain text.
     virtual void setClipboardText(const QString& text) = 0;
 
-    // A modal single-line input box: title, prompt, initial text (all of it selected), OK and
-    // Cancel. The entered text on OK; nullopt on Cancel or when the box is closed.
+    // A modal single-line input box: title, prompt, initial text (all of it selected), OK and Cancel.
+    // The entered text on OK; nullopt on Cancel or when the box is closed.
     virtual std::optional<QString> inputText(const QString& title, const QString& prompt,
                                              const QString& initial) = 0;
     // A modal box with Yes and No and no icon, modal for every window of the program. True for Yes.

@@ -46,7 +46,9 @@ Bytes HttpSession::httpFetchBody(const Text& url, const TransferControl& control
     if (!setCommonOptions(easy, cut, control)) {
         return Bytes();
     }
+    // An HTTP/1.0 server closes the connection after each answer unless asked to keep it.
     curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
+    headers = curl_slist_append(headers, "Connection: Keep-Alive");
     headers = curl_slist_append(headers, "Pragma: no-cache");
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);

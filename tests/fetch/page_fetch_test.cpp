@@ -162,6 +162,7 @@ TEST_F(PageFetchTest, RequestsAsTheServerSeesThem) {
     EXPECT_EQ(seen[1].version, "HTTP/1.0");
     EXPECT_EQ(seen[1].header("User-Agent"), HttpSession::kAgent);
     EXPECT_EQ(seen[1].header("Accept"), "*/*");
+    EXPECT_EQ(seen[1].header("Connection"), "Keep-Alive");
     EXPECT_EQ(seen[1].header("Pragma"), "no-cache");
     EXPECT_EQ(seen[1].header("Cache-Control"), "no-cache");
 
