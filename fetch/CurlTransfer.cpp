@@ -10,6 +10,7 @@
 namespace {
 
 constexpr long kMaxRedirects = 20;
+constexpr curl_off_t kMaxReserve = 64 << 20;
 
 void initialiseCurl() {
     static std::once_flag once;
@@ -68,6 +69,21 @@ bool setCommonOptions(CURL* easy, const Text& url, const TransferControl& contro
            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT,
                             static_cast<long>(control.connectTimeoutSeconds)) == CURLE_OK;
+}
+
+BodySink appendWholeBody(CURL* easy, std::string& body) {
+    return [easy, &body, sized = false](std::string_view piece) mutable {
+        if (!sized) {
+            sized = true;
+            curl_off_t length = -1;
+            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 0 && length <= kMaxReserve) {
+                body.reserve(static_cast<std::size_t>(length));
+            }
+        }
+        body.append(piece);
+        return true;
+    };
 }
 
 TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& control,

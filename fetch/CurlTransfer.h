@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "PageFetch.h"
@@ -37,6 +38,10 @@ enum class TransferOutcome {
 // too), redirects followed, the connect time-out of control, no signals. False, with nothing set,
 // for a URL that is not http or https.
 bool setCommonOptions(CURL* easy, const Text& url, const TransferControl& control);
+
+// A sink that appends the whole body to body, reserving room for it up front when the response
+// gives its length (up to 64 MB, so that a false length cannot take gigabytes).
+BodySink appendWholeBody(CURL* easy, std::string& body);
 
 // Runs the transfer that easy is set up for inside multi, handing the body to sink and counting it
 // in control.received. Returns when it is over, when nothing (header or body) has arrived for

@@ -11,10 +11,6 @@ constexpr std::size_t kHostRoom = 256;
 constexpr std::size_t kPathRoom = 2048;
 constexpr std::size_t kCredentialRoom = 128;
 
-// The largest body that gets its whole buffer up front from the Content-Length; a longer one
-// grows as it arrives, so a false length cannot make us reserve gigabytes.
-constexpr curl_off_t kMaxReserve = 64 << 20;
-
 bool fits(const UrlParts& parts) {
     return parts.host.size() < kHostRoom && parts.pathAndQuery.size() < kPathRoom &&
            parts.user.value_or("").size() < kCredentialRoom &&
@@ -58,19 +54,7 @@ Bytes HttpSession::httpFetchBody(const Text& url, const TransferControl& control
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 100L * 1024);
 
     std::string body;
-    bool sized = false;
-    runTransfer(multi_.get(), easy, control, [&](std::string_view piece) {
-        if (!sized) {
-            sized = true;
-            curl_off_t length = -1;
-            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            if (length > 0 && length <= kMaxReserve) {
-                body.reserve(static_cast<std::size_t>(length));
-            }
-        }
-        body.append(piece);
-        return true;
-    });
+    runTransfer(multi_.get(), easy, control, appendWholeBody(easy, body));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     return Bytes(std::move(body));

@@ -51,10 +51,7 @@ Bytes fetchWholeBody(const Text& requestUrl, const TransferControl& control) {
     }
     curl_easy_setopt(easy.get(), CURLOPT_HTTPGET, 1L);
     const TransferOutcome outcome =
-        runTransfer(multi.get(), easy.get(), control, [&body](std::string_view piece) {
-            body.append(piece);
-            return true;
-        });
+        runTransfer(multi.get(), easy.get(), control, appendWholeBody(easy.get(), body));
     return outcome == TransferOutcome::Complete ? Bytes(std::move(body)) : Bytes();
 }
 
