@@ -17,6 +17,7 @@
 #include "BuilderHandler.h"
 #include "BuilderWindowView.h"
 #include "CopyHandler.h"
+#include "FetchRunner.h"
 #include "MatchRunner.h"
 #include "MatchWindowView.h"
 #include "NavigationHandler.h"
@@ -24,6 +25,7 @@
 #include "ResultsModel.h"
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
+#include "SourceFetchView.h"
 #include "SuperEditor.h"
 
 namespace {
@@ -73,6 +75,12 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     navigationView_ =
         std::make_unique<NavigationWindowView>(*this, c_, *results_, dialogs_, frame_);
     navigation_ = std::make_unique<NavigationHandler>(*navigationView_);
+    fetchView_ = std::make_unique<SourceFetchView>(
+        this,
+        SourceFetchView::Controls{c_.单选框_模式1, c_.单选框_模式2, c_.单选框_模式3,
+                                  c_.超级编辑框2},
+        dialogs_);
+    fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
     bindEvents();
 }
 
@@ -90,6 +98,7 @@ MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs) {
 MainWindow::~MainWindow() {
     // Workers hand their steps to the window: stop and join them before any control goes.
     runner_.reset();
+    fetcher_.reset();
     // The controls go next, while the views and handlers bound to their signals still exist.
     delete client_;
 }
@@ -106,6 +115,7 @@ void MainWindow::bindEvents() {
     connect(c_.按钮5, &QPushButton::clicked, this, [this] { builder_->addExpressionAndMatch(); });
     connect(c_.按钮9, &QPushButton::clicked, this, [this] { navigation_->findBefore(); });
     connect(c_.按钮10, &QPushButton::clicked, this, [this] { navigation_->findAfter(); });
+    connect(c_.按钮6, &QPushButton::clicked, fetcher_.get(), &FetchRunner::start);
     // Double-click, or Enter on the current row.
     connect(c_.超级列表框1, &QAbstractItemView::activated, this,
             [this] { navigation_->jumpToRow(); });
