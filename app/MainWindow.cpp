@@ -30,6 +30,13 @@ namespace {
 
 constexpr int kNoPage = -1;
 
+// Design places of the controls that the layout rule sizes.
+constexpr QRect kTabDesign(8, 129, 664, 262);
+constexpr QRect kSourceDesign(8, 62, 648, 192);
+constexpr QRect kResultsDesign(8, 32, 648, 214);
+constexpr QRect kCodeDesign(8, 57, 648, 191);
+constexpr QRect kExpressionDesign(13, 126, 632, 90);
+
 QIcon windowIcon16() {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -54,6 +61,11 @@ W* make(QWidget* parent, const char* name, int x, int y, int w, int h) {
     widget->setObjectName(QString::fromUtf8(name));
     widget->setGeometry(x, y, w, h);
     return widget;
+}
+
+template <class W>
+W* make(QWidget* parent, const char* name, const QRect& r) {
+    return make<W>(parent, name, r.x(), r.y(), r.width(), r.height());
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, QRect r, const QString& text, QColor color) {
@@ -131,7 +143,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::createControls() {
     QWidget* win = client_;
-    选择夹1 = make<QTabWidget>(win, "选择夹1", 8, 129, 664, 262);
+    选择夹1 = make<QTabWidget>(win, "选择夹1", kTabDesign);
     for (const char* title : {"源文本", "匹配结果", "生成代码", "贪婪模式"}) {
         选择夹1->addTab(new QWidget, QString::fromUtf8(title));
     }
@@ -175,7 +187,7 @@ void MainWindow::createControls() {
     按钮3 = makeButton(tab, "按钮3", {128, 85, 88, 24}, QStringLiteral("清空"));
     按钮2 = makeButton(tab, "按钮2", {16, 85, 88, 24}, QStringLiteral("加入"));
 
-    编辑框3 = make<QPlainTextEdit>(tab, "编辑框3", 13, 126, 632, 90);
+    编辑框3 = make<QPlainTextEdit>(tab, "编辑框3", kExpressionDesign);
     编辑框3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     编辑框3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     编辑框3->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -194,12 +206,12 @@ void MainWindow::createControls() {
     透明标签2 =
         makeLabel(tab, "透明标签2", {11, 38, 64, 24}, QStringLiteral("前关键词："), keywordColour);
     按钮12 = makeButton(tab, "按钮12", {8, 26, 48, 24}, QStringLiteral("复制"));
-    超级编辑框4 = make<SuperEditor>(tab, "超级编辑框4", 8, 57, 648, 191);
+    超级编辑框4 = make<SuperEditor>(tab, "超级编辑框4", kCodeDesign);
     超级编辑框4->setPlainText(QStringLiteral("当前未生成代码"));
-    超级编辑框2 = make<SuperEditor>(tab, "超级编辑框2", 8, 62, 648, 192);
+    超级编辑框2 = make<SuperEditor>(tab, "超级编辑框2", kSourceDesign);
     超级编辑框1 = make<SuperEditor>(win, "超级编辑框1", 8, 40, 664, 72);
 
-    超级列表框1 = make<QTableView>(tab, "超级列表框1", 8, 32, 648, 214);
+    超级列表框1 = make<QTableView>(tab, "超级列表框1", kResultsDesign);
     超级列表框1->setModel(results_);
     超级列表框1->setSelectionBehavior(QAbstractItemView::SelectRows);
     超级列表框1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -286,17 +298,23 @@ void MainWindow::onSizeChanged() {
 }
 
 void MainWindow::applyLayoutRule(int w, int h) {
+    // The status bar runs along the bottom edge over the full width. The tab control ends at its
+    // top edge, and each big page control keeps its design distance to the tab control's bottom,
+    // so that the last rows, lines and scroll bar ends stay reachable.
+    const int barHeight = 状态条1->sizeHint().height();
+    const int tabHeight = h - barHeight - kTabDesign.top();
+    const auto pageHeight = [tabHeight](const QRect& design) {
+        return tabHeight - kTabDesign.height() + design.height();
+    };
     超级编辑框1->resize(w - 15, 超级编辑框1->height());
-    超级编辑框2->resize(w - 30, h);
-    选择夹1->resize(w - 15, h);
-    超级列表框1->resize(w - 30, h);
-    超级编辑框4->resize(w - 30, h);
-    编辑框3->resize(w - 30, h);
+    超级编辑框2->resize(w - 30, pageHeight(kSourceDesign));
+    选择夹1->resize(w - 15, tabHeight);
+    超级列表框1->resize(w - 30, pageHeight(kResultsDesign));
+    超级编辑框4->resize(w - 30, pageHeight(kCodeDesign));
+    编辑框3->resize(w - 30, pageHeight(kExpressionDesign));
     分组框1->move(w - 270, 分组框1->y());
     分组框2->move(w - 184, 分组框2->y());
     按钮_生成代码->move(w - 100, 按钮_生成代码->y());
-    // The status bar always runs along the bottom edge, over the full width.
-    const int barHeight = 状态条1->sizeHint().height();
     状态条1->setGeometry(0, h - barHeight, w, barHeight);
 }
 
