@@ -168,17 +168,23 @@ void MainWindow::onSizeChanged() {
 }
 
 void MainWindow::applyLayoutRule(int w, int h) {
+    // The status bar runs along the bottom edge over the full width. The tab control ends at its
+    // top edge, and each big page control keeps its design distance to the tab control's bottom,
+    // so that the last rows, lines and scroll bar ends stay reachable.
+    const int barHeight = c_.状态条1->sizeHint().height();
+    const int tabHeight = h - barHeight - kTabDesign.top();
+    const auto pageHeight = [tabHeight](const QRect& design) {
+        return tabHeight - kTabDesign.height() + design.height();
+    };
     c_.超级编辑框1->resize(w - 15, c_.超级编辑框1->height());
-    c_.超级编辑框2->resize(w - 30, h);
-    c_.选择夹1->resize(w - 15, h);
-    c_.超级列表框1->resize(w - 30, h);
-    c_.超级编辑框4->resize(w - 30, h);
-    c_.编辑框3->resize(w - 30, h);
+    c_.超级编辑框2->resize(w - 30, pageHeight(kSourceDesign));
+    c_.选择夹1->resize(w - 15, tabHeight);
+    c_.超级列表框1->resize(w - 30, pageHeight(kResultsDesign));
+    c_.超级编辑框4->resize(w - 30, pageHeight(kCodeDesign));
+    c_.编辑框3->resize(w - 30, pageHeight(kExpressionDesign));
     c_.分组框1->move(w - 270, c_.分组框1->y());
     c_.分组框2->move(w - 184, c_.分组框2->y());
     c_.按钮_生成代码->move(w - 100, c_.按钮_生成代码->y());
-    // The status bar always runs along the bottom edge, over the full width.
-    const int barHeight = c_.状态条1->sizeHint().height();
     c_.状态条1->setGeometry(0, h - barHeight, w, barHeight);
 }
 

@@ -4,10 +4,12 @@
 #include "Frame.h"
 #include "MainWindow.h"
 #include "RememberedUrl.h"
+#include "Translation.h"
 #include "UserDialogs.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    loadToolkitTranslation();
     // The program runs in its own directory, where its settings file lies.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
