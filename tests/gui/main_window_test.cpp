@@ -228,6 +228,9 @@ private slots:
         QTest::newRow("spaces") << QStringLiteral("   ") << QStringLiteral("   ");
         QTest::newRow("line breaks as CR LF") << QStringLiteral("a\nb") << QStringLiteral("a\r\nb");
         QTest::newRow("chinese") << QStringLiteral("中文\\d+") << QStringLiteral("中文\\d+");
+        // Characters the code page lacks, and a no-break space, are copied as they stand.
+        QTest::newRow("outside the code page")
+            << QStringLiteral("\"한😀\u00A0") << QStringLiteral("\"한😀\u00A0");
     }
 
     void copyPattern() {
