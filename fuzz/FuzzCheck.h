@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -50,6 +51,11 @@ void expectEqual(std::int64_t got, std::int64_t expected, Describe describe) {
 template <class Describe>
 void expectEqual(std::string_view got, std::string_view expected, Describe describe) {
     if (got != expected) {
-        propertyBroken(describe, quoted(got), quoted(expected));
+        const auto differ =
+            std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first;
+        const auto offset = differ - got.begin();
+        propertyBroken(
+            [&] { return describe() + "\n  first difference at byte " + std::to_string(offset); },
+            quoted(got), quoted(expected));
     }
 }
