@@ -193,7 +193,8 @@ int textToInt(const std::string& text) {
     }
 
     std::size_t i = 0;
-    while (i < folded.size() && std::string_view(" \t\n\v\f\r").find(folded[i]) != std::string::npos) {
+    while (i < folded.size() &&
+           std::string_view(" \t\n\v\f\r").find(folded[i]) != std::string::npos) {
         ++i;
     }
     bool negative = false;

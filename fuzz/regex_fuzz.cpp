@@ -18,8 +18,8 @@
 #include "CodePage.h"
 #include "FuzzCheck.h"
 #include "ReferenceTextOps.h"
+#include "RegexClass.h"
 #include "TextOps.h"
-#include "正则表达式类.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ StopMode stopMode(std::uint8_t byte) {
 
 std::optional<bool> option(std::uint8_t bits, int index) {
     return (bits >> (2 * index) & 1) != 0 ? std::optional<bool>((bits >> (2 * index + 1) & 1) != 0)
-                                           : std::nullopt;
+                                          : std::nullopt;
 }
 
 struct Input {
@@ -109,8 +109,8 @@ void checkSpan(const 正则表达式类& regex, const Input& in, int i, int g) {
     const std::uint32_t start = matches.start(i, g);
     const std::uint32_t end = matches.end(i, g);
     expectTrue(start <= end && end <= units.size(), what);
-    expectEqual(text.view(), utf16ToText(std::u16string_view(units).substr(start, end - start)).view(),
-                what);
+    expectEqual(text.view(),
+                utf16ToText(std::u16string_view(units).substr(start, end - start)).view(), what);
     if (text.empty()) {
         expectEqual(position, -1, what);
         return;
@@ -135,9 +135,9 @@ void checkSucceeded(const 正则表达式类& regex, const Input& in) {
     bool previousEmpty = false;
     for (int i = 0; i < count; ++i) {
         const std::int64_t start = matches.start(i, 0);
-        expectTrue(matches.isSet(i, 0) && start >= previousEnd &&
-                       (!previousEmpty || start > previousEnd),
-                   [&] { return describe(in) + ": order of match " + std::to_string(i + 1); });
+        expectTrue(
+            matches.isSet(i, 0) && start >= previousEnd && (!previousEmpty || start > previousEnd),
+            [&] { return describe(in) + ": order of match " + std::to_string(i + 1); });
         previousEnd = matches.end(i, 0);
         previousEmpty = previousEnd == start;
     }

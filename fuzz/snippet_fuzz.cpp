@@ -29,10 +29,10 @@ void checkSnippet(const Text& source, const Text& pattern, bool caseSensitive) {
 
     const bool quote = reference::findText(pattern.bytes(), "\"", std::nullopt, false) != -1;
     expectTrue(got.quoteFound == quote, [&] { return call() + ": quoteFound"; });
-    expectEqual(got.pattern.view(),
-                reference::replaceText(pattern.bytes(), "\"", marker, std::nullopt, std::nullopt,
-                                       true),
-                [&] { return call() + ": pattern"; });
+    expectEqual(
+        got.pattern.view(),
+        reference::replaceText(pattern.bytes(), "\"", marker, std::nullopt, std::nullopt, true),
+        [&] { return call() + ": pattern"; });
 
     // A plain pattern with the same outcome of the quote step: the same template, options and
     // quote flag.
@@ -50,17 +50,17 @@ void checkSnippet(const Text& source, const Text& pattern, bool caseSensitive) {
     expectEqual(got.code.view(), expected, [&] { return call() + ": code"; });
 }
 
-void checkReplaceMany(const Text& text, const std::array<Text, 10>& pairs,
-                      std::optional<int> count, std::optional<int> start, bool caseSensitive) {
+void checkReplaceMany(const Text& text, const std::array<Text, 10>& pairs, std::optional<int> count,
+                      std::optional<int> start, bool caseSensitive) {
     std::string expected = text.bytes();
     for (std::size_t k = 0; k < pairs.size(); k += 2) {
         // A start of 0 stands for 1, like an omitted one.
         expected = reference::replaceText(expected, pairs[k].bytes(), pairs[k + 1].bytes(),
                                           start == 0 ? std::nullopt : start, count, caseSensitive);
     }
-    const Text got = replaceMany(text, count, start, caseSensitive, pairs[0], pairs[1], pairs[2],
-                                 pairs[3], pairs[4], pairs[5], pairs[6], pairs[7], pairs[8],
-                                 pairs[9]);
+    const Text got =
+        replaceMany(text, count, start, caseSensitive, pairs[0], pairs[1], pairs[2], pairs[3],
+                    pairs[4], pairs[5], pairs[6], pairs[7], pairs[8], pairs[9]);
     expectEqual(got.view(), expected, [&] {
         std::string args = quoted(text.view()) + ", " + shown(count) + ", " + shown(start) + ", " +
                            (caseSensitive ? "case-sensitive" : "ignore case");

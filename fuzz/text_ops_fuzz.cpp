@@ -19,8 +19,8 @@ namespace {
 // With the small alphabet, every byte of the input becomes one of these, so that occurrences,
 // case pairs, double-byte characters (one whose second byte is the letter A, full-width digits),
 // signs, digits and line breaks come up far more often than among random bytes.
-constexpr std::array<unsigned char, 16> kAlphabet = {'a',  'A',  'b',  'B',  '"',  '\r', '\n', ' ',
-                                                     '-',  '5',  0x80, 0x81, 0xA3, 0xB5, 0xC1, 0xFF};
+constexpr std::array<unsigned char, 16> kAlphabet = {'a', 'A', 'b',  'B',  '"',  '\r', '\n', ' ',
+                                                     '-', '5', 0x80, 0x81, 0xA3, 0xB5, 0xC1, 0xFF};
 
 std::string onAlphabet(std::string s) {
     for (char& c : s) {
@@ -81,8 +81,8 @@ void checkBytes(const std::string& raw, int n, int start) {
     expectEqual(bytesLeft(bytes, n).view(), reference::bytesLeft(raw, n),
                 [&] { return "bytesLeft(" + quoted(raw) + ", " + std::to_string(n) + ")"; });
     expectEqual(bytesMid(bytes, start, n).view(), reference::bytesMid(raw, start, n), [&] {
-        return "bytesMid(" + quoted(raw) + ", " + std::to_string(start) + ", " +
-               std::to_string(n) + ")";
+        return "bytesMid(" + quoted(raw) + ", " + std::to_string(start) + ", " + std::to_string(n) +
+               ")";
     });
     const Text text = bytesToText(bytes);
     expectEqual(text.view(), reference::bytesToText(raw),
@@ -99,12 +99,10 @@ void checkBytes(const std::string& raw, int n, int start) {
 }
 
 void checkComparing(const Text& a, const Text& b) {
-    expectEqual(compareText(a, b), reference::compareText(a.bytes(), b.bytes()), [&] {
-        return "compareText(" + quoted(a.view()) + ", " + quoted(b.view()) + ")";
-    });
-    expectEqual(compareText(b, a), reference::compareText(b.bytes(), a.bytes()), [&] {
-        return "compareText(" + quoted(b.view()) + ", " + quoted(a.view()) + ")";
-    });
+    expectEqual(compareText(a, b), reference::compareText(a.bytes(), b.bytes()),
+                [&] { return "compareText(" + quoted(a.view()) + ", " + quoted(b.view()) + ")"; });
+    expectEqual(compareText(b, a), reference::compareText(b.bytes(), a.bytes()),
+                [&] { return "compareText(" + quoted(b.view()) + ", " + quoted(a.view()) + ")"; });
     expectEqual(joinText(a, b, a).view(), a.bytes() + b.bytes() + a.bytes(), [&] {
         return "joinText(" + quoted(a.view()) + ", " + quoted(b.view()) + ", " + quoted(a.view()) +
                ")";
@@ -122,8 +120,7 @@ void checkFinding(const Text& text, const Text& needle, int start, bool startGiv
     expectEqual(findText(text, needle, start, ignoreCase),
                 reference::findText(s, m, start, ignoreCase),
                 [&] { return call("findText", start); });
-    const std::optional<int> backwardStart =
-        startGiven ? std::optional<int>(start) : std::nullopt;
+    const std::optional<int> backwardStart = startGiven ? std::optional<int>(start) : std::nullopt;
     expectEqual(findTextBackward(text, needle, backwardStart, ignoreCase),
                 reference::findTextBackward(s, m, backwardStart, ignoreCase),
                 [&] { return call("findTextBackward", backwardStart); });
@@ -131,22 +128,22 @@ void checkFinding(const Text& text, const Text& needle, int start, bool startGiv
 
 void checkReplacing(const Text& text, const Text& old, const Text& replacement, int start,
                     std::optional<int> count, bool caseSensitive) {
-    expectEqual(
-        replaceText(text, old, replacement, start, count, caseSensitive).view(),
-        reference::replaceText(text.bytes(), old.bytes(), replacement.bytes(), start, count,
-                               caseSensitive),
-        [&] {
-            return "replaceText(" + quoted(text.view()) + ", " + quoted(old.view()) + ", " +
-                   quoted(replacement.view()) + ", " + std::to_string(start) + ", " +
-                   shown(count) + ", " + (caseSensitive ? "case-sensitive" : "ignore case") + ")";
-        });
+    expectEqual(replaceText(text, old, replacement, start, count, caseSensitive).view(),
+                reference::replaceText(text.bytes(), old.bytes(), replacement.bytes(), start, count,
+                                       caseSensitive),
+                [&] {
+                    return "replaceText(" + quoted(text.view()) + ", " + quoted(old.view()) + ", " +
+                           quoted(replacement.view()) + ", " + std::to_string(start) + ", " +
+                           shown(count) + ", " +
+                           (caseSensitive ? "case-sensitive" : "ignore case") + ")";
+                });
     // The omitted case argument is the case-insensitive comparison.
     expectEqual(replaceText(text, old, replacement).view(),
-                reference::replaceText(text.bytes(), old.bytes(), replacement.bytes(),
-                                       std::nullopt, std::nullopt, false),
+                reference::replaceText(text.bytes(), old.bytes(), replacement.bytes(), std::nullopt,
+                                       std::nullopt, false),
                 [&] {
-                    return "replaceText(" + quoted(text.view()) + ", " + quoted(old.view()) +
-                           ", " + quoted(replacement.view()) + ")";
+                    return "replaceText(" + quoted(text.view()) + ", " + quoted(old.view()) + ", " +
+                           quoted(replacement.view()) + ")";
                 });
 }
 
