@@ -56,6 +56,33 @@ StopMode stopMode(std::uint8_t byte) {
     }
 }
 
+// Pieces a pattern or a subject is built from when the input asks for it: each input byte picks
+// one, so that nested quantifiers, groups, assertions, back references, the quote marker and
+// double-byte characters meet far more often than in random bytes, where the engine (not
+// instrumented for coverage) gives libFuzzer no guidance.
+constexpr std::string_view kPatternPieces[] = {
+    "a",    "b",       "x",         "\xD6\xD0", "(",       ")",         "(?:",
+    "(?=",  "(?!",     "(?<=",      "(?<!",     "*",       "+",         "?",
+    "*?",   "+?",      "{2}",       "{1,3}",    "{2,}",    "|",         "^",
+    "$",    ".",       "[ab]",      "[^a]",     "\\d",     "\\w",       "\\s",
+    "\\b",  "\\B",     "\\1",       "\\2",      "\\K",     "(?R)",      "(?1)",
+    "(?>",  "\\n",     "\\r",       "\\R",      "\\X",     "\\G",       "\\z",
+    "(?i)", "(?m)",    "(*ACCEPT)", "(*SKIP)",  "(*FAIL)", "(*NO_JIT)", "#\xD2\xFD\xBA\xC5",
+    "\"",   "\\u4e2d", "\\p{L}",    "\xA3\xB1", "\x80",
+};
+constexpr std::string_view kSubjectPieces[] = {
+    "a", "a", "a", "b", "x", " ", "\r\n", "\n", "\r", "\xD6\xD0", "\x80", "1", "@", ".", "\"", "A",
+};
+
+template <std::size_t N>
+std::string fromPieces(std::string_view bytes, const std::string_view (&pieces)[N]) {
+    std::string out;
+    for (const char c : bytes) {
+        out += pieces[static_cast<unsigned char>(c) % N];
+    }
+    return out;
+}
+
 std::optional<bool> option(std::uint8_t bits, int index) {
     return (bits >> (2 * index) & 1) != 0 ? std::optional<bool>((bits >> (2 * index + 1) & 1) != 0)
                                           : std::nullopt;
@@ -182,13 +209,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.multiline = option(options, 1);
     in.global = option(options, 2);
     in.replaceQuotes = option(options, 3);
-    in.stop = stopMode(provider.ConsumeIntegral<std::uint8_t>());
+    const auto mode = provider.ConsumeIntegral<std::uint8_t>();
+    in.stop = stopMode(mode);
     // Up to 2 ms: most inputs take less, so the stop lands anywhere in the work, or after it.
     in.stopDelay = std::chrono::microseconds(8 * provider.ConsumeIntegral<std::uint8_t>());
     in.number = provider.ConsumeIntegral<int>();
-    in.pattern = Text(provider.ConsumeRandomLengthString(64));
+    std::string pattern = provider.ConsumeRandomLengthString(64);
     in.replacement = Text(provider.ConsumeRandomLengthString(16));
-    in.subject = Text(provider.ConsumeRemainingBytesAsString());
+    std::string subject = provider.ConsumeRemainingBytesAsString();
+    in.pattern = Text((mode & 0x08) != 0 ? fromPieces(pattern, kPatternPieces) : pattern);
+    in.subject = Text((mode & 0x10) != 0 ? fromPieces(subject, kSubjectPieces) : subject);
 
     正则表达式类 regex;
     std::stop_source stop;
