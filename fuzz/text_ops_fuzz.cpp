@@ -168,6 +168,21 @@ std::size_t codePageCharacters(const std::string& s) {
     return count;
 }
 
+// REQUIRES: c is a Unicode scalar value.
+void appendUtf8(std::string& out, char32_t c) {
+    const auto byte = [&out](char32_t b) { out += static_cast<char>(b); };
+    if (c < 0x80) {
+        byte(c);
+        return;
+    }
+    const int continuations = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    constexpr char32_t kLead[] = {0, 0xC0, 0xE0, 0xF0};
+    byte(kLead[continuations] | c >> (6 * continuations));
+    for (int k = continuations - 1; k >= 0; --k) {
+        byte(0x80 | (c >> (6 * k) & 0x3F));
+    }
+}
+
 void checkCodePage(const Text& text, const std::string& raw, bool crLf) {
     const std::u16string units = textToUtf16(text);
     expectEqual(static_cast<std::int64_t>(units.size()),
@@ -202,6 +217,24 @@ void checkCodePage(const Text& text, const std::string& raw, bool crLf) {
         }
     }
     utf8ToText(raw);
+
+    // Well-formed UTF-8 gives what its UTF-16 gives.
+    std::u16string wellFormed;
+    std::string utf8;
+    for (std::size_t i = 0; i < beforeZero.size(); ++i) {
+        char32_t c = beforeZero[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < beforeZero.size() &&
+            beforeZero[i + 1] >= 0xDC00 && beforeZero[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (beforeZero[++i] - 0xDC00);
+            wellFormed += beforeZero.substr(i - 1, 2);
+        } else {
+            c = c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c;
+            wellFormed += static_cast<char16_t>(c);
+        }
+        appendUtf8(utf8, c);
+    }
+    expectEqual(utf8ToText(utf8).view(), utf16ToText(wellFormed).view(),
+                [&] { return "utf8ToText(" + quoted(utf8) + ")"; });
 }
 
 }  // namespace
