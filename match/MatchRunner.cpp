@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "CodePage.h"
+#include "PatternCharacters.h"
 #include "RegexClass.h"
 #include "TextQt.h"
 
@@ -53,6 +54,15 @@ QString failureDetail(const RegexFailure& failure) {
             break;
     }
     return {};
+}
+
+// The reason for refusing a pattern with a character that the conversion would turn into "?".
+QString missingCharacterDetail(const MissingCharacter& missing) {
+    const char32_t c = missing.codePoint;
+    return QStringLiteral("第 %1 个字符“%2”（U+%3）不在代码页 936（GBK）中，无法用于正则表达式。")
+        .arg(missing.position)
+        .arg(QString::fromUcs4(&c, 1))
+        .arg(QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0'));
 }
 
 }  // namespace
@@ -152,6 +162,14 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
             view_.clearResults();
             inputs = view_.readInputs();
         })) {
+        return;
+    }
+
+    if (const auto missing =
+            findCharacterOutsideCodePage({reinterpret_cast<const char16_t*>(inputs.pattern.utf16()),
+                                          static_cast<std::size_t>(inputs.pattern.size())})) {
+        showMessageAndWait(runId, stop, QStringLiteral("正则创建失败!"),
+                           missingCharacterDetail(*missing));
         return;
     }
 

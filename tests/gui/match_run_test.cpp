@@ -164,6 +164,18 @@ private slots:
         QCOMPARE(page(), 3);
     }
 
+    void patternWithACharacterOutsideTheCodePageIsRefused() {
+        // Converted, the emoji would become "?", a quantifier: every position would match.
+        QVERIFY(run(QStringLiteral("a\U0001F600"), QStringLiteral("abc")));
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QCOMPARE(dialogs_.shown[0].text, QStringLiteral("正则创建失败!"));
+        const QString detail = dialogs_.shown[0].detail;
+        QVERIFY2(
+            detail.contains(QStringLiteral("\U0001F600")) && detail.contains(QStringLiteral("2")),
+            qPrintable(detail));
+        QCOMPARE(model().rowCount(), 0);
+    }
+
     void runawayPatternFailsWithItsReason() {
         // The b at the end keeps the engine from ruling the match out before it backtracks.
         QVERIFY(
