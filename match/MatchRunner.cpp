@@ -40,9 +40,11 @@ private:
 QString failureDetail(const RegexFailure& failure) {
     switch (failure.kind) {
         case RegexFailure::Kind::Compile:
-            return QStringLiteral("%1（出错位置：第 %2 个字符之后）")
-                .arg(QString::fromStdString(failure.message))
-                .arg(failure.offset);
+            return QStringLiteral("%1\n出错位置：%2\n%3")
+                .arg(QString::fromStdU16String(failure.reason),
+                     failure.position > 0 ? QStringLiteral("第 %1 个字符之后").arg(failure.position)
+                                          : QStringLiteral("开头"),
+                     QString::fromStdU16String(failure.excerpt));
         case RegexFailure::Kind::MatchLimit:
             return QStringLiteral("回溯次数超出上限，匹配已中止。");
         case RegexFailure::Kind::DepthLimit:
@@ -54,15 +56,6 @@ QString failureDetail(const RegexFailure& failure) {
             break;
     }
     return {};
-}
-
-// The reason for refusing a pattern with a character that the conversion would turn into "?".
-QString missingCharacterDetail(const MissingCharacter& missing) {
-    const char32_t c = missing.codePoint;
-    return QStringLiteral("第 %1 个字符“%2”（U+%3）不在代码页 936（GBK）中，无法用于正则表达式。")
-        .arg(missing.position)
-        .arg(QString::fromUcs4(&c, 1))
-        .arg(QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0'));
 }
 
 }  // namespace
@@ -165,11 +158,11 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
         return;
     }
 
-    if (const auto missing =
-            findCharacterOutsideCodePage({reinterpret_cast<const char16_t*>(inputs.pattern.utf16()),
-                                          static_cast<std::size_t>(inputs.pattern.size())})) {
-        showMessageAndWait(runId, stop, QStringLiteral("正则创建失败!"),
-                           missingCharacterDetail(*missing));
+    if (const RegexFailure refused =
+            checkPatternCharacters({reinterpret_cast<const char16_t*>(inputs.pattern.utf16()),
+                                    static_cast<std::size_t>(inputs.pattern.size())});
+        refused.kind != RegexFailure::Kind::None) {
+        showMessageAndWait(runId, stop, QStringLiteral("正则创建失败!"), failureDetail(refused));
         return;
     }
 

@@ -7,24 +7,10 @@
 #include <vector>
 
 #include "MatchCollection.h"
+#include "RegexFailure.h"
 #include "Text.h"
 
 struct RegexEngine;
-
-// Why the last 创建 returned false.
-struct RegexFailure {
-    enum class Kind {
-        None,        // the last 创建 succeeded, or there was none
-        Compile,     // the pattern is not valid: message and offset (UTF-16 units into the pattern)
-        MatchLimit,  // a match step exceeded the backtracking limit
-        DepthLimit,  // a match step exceeded the JIT stack or depth limit
-        Cancelled,   // the stop token given to setStopToken was triggered
-        Other,       // any other engine error: message
-    };
-    Kind kind = Kind::None;
-    std::string message;  // UTF-8, the engine's own words
-    int offset = -1;      // for Compile: the character position in the pattern, else -1
-};
 
 // The regex class over PCRE2 (16-bit, JIT). 创建 compiles a pattern and executes it over a text;
 // the other operations read the resulting match collection. Failures show only in results (false,

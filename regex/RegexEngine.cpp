@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "FailureReason.h"
 #include "PatternTranslation.h"
 
 namespace {
@@ -68,13 +69,28 @@ std::string toUtf8(std::u16string_view s) {
     return out;
 }
 
-std::string errorMessage(int code) {
+std::u16string errorText(int code) {
     PCRE2_UCHAR buffer[256];
     const int length = pcre2_get_error_message(code, buffer, std::size(buffer));
     if (length < 0) {
-        return "PCRE2 error " + std::to_string(code);
+        const std::string number = std::to_string(code);
+        return u"PCRE2 error " + std::u16string(number.begin(), number.end());
     }
-    return toUtf8({reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(length)});
+    return {reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(length)};
+}
+
+std::string errorMessage(int code) {
+    return toUtf8(errorText(code));
+}
+
+RegexFailure compileFailure(int code, int offset) {
+    RegexFailure failure{RegexFailure::Kind::Compile, errorMessage(code), offset};
+    failure.code = code;
+    failure.reason = chineseCompileReason(code);
+    if (failure.reason.empty()) {
+        failure.reason = errorText(code);
+    }
+    return failure;
 }
 
 RegexFailure failureOf(int code) {
@@ -187,8 +203,7 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
                              context.get());
     }
     if (code == nullptr) {
-        failure = {RegexFailure::Kind::Compile, errorMessage(error),
-                   static_cast<int>(translation.sourceOffset(offset))};
+        failure = compileFailure(error, static_cast<int>(translation.sourceOffset(offset)));
         return engine;
     }
     engine->code.reset(code);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "MatchCollection.h"
-#include "RegexClass.h"
+#include "RegexFailure.h"
 #include "Text.h"
 
 struct pcre2_real_code_16;
@@ -37,8 +37,9 @@ struct RegexEngine {
     static constexpr std::size_t kJitStackMax = std::size_t{1} << 30;
 
     // Compiles pattern. Never null: the engine always holds the pattern and the options; its code
-    // is null when the pattern is not valid, and then failure says why (Kind::Compile, or
-    // Kind::Cancelled when stop was already requested). On success failure is left unchanged.
+    // is null when the pattern is not valid, and then failure says why (Kind::Compile with message,
+    // offset, code and reason, or Kind::Cancelled when stop was already requested). On success
+    // failure is left unchanged.
     static std::shared_ptr<const RegexEngine> compile(const Text& pattern, Options options,
                                                       const std::stop_token& stop,
                                                       RegexFailure& failure);

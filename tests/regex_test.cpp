@@ -254,10 +254,11 @@ TEST(RegexDialect, CharacterOutsideTheCodePageIsFound) {
         std::optional<MissingCharacter> missing;
     };
     const Case cases[] = {
-        {u"a\U0001F600", MissingCharacter{0x1F600, 2}},
-        {u"x\r\ny\uD55C", MissingCharacter{0xD55C, 4}},  // CR LF is one character
-        {u"a\u00A0b", MissingCharacter{0xA0, 2}},
-        {std::u16string{char16_t{0xD83D}, u'a'}, MissingCharacter{0xD83D, 1}},  // a lone surrogate
+        {u"a\U0001F600", MissingCharacter{0x1F600, 2, 1}},
+        {u"x\r\ny\uD55C", MissingCharacter{0xD55C, 4, 4}},  // CR LF is one character
+        {u"a\u00A0b", MissingCharacter{0xA0, 2, 1}},
+        {std::u16string{char16_t{0xD83D}, u'a'},
+         MissingCharacter{0xD83D, 1, 0}},     // a lone surrogate
         {u"中文\u20AC?[a-z]", std::nullopt},  // the euro sign is in the code page
         {u"", std::nullopt},
     };
@@ -268,6 +269,7 @@ TEST(RegexDialect, CharacterOutsideTheCodePageIsFound) {
         if (missing) {
             EXPECT_EQ(missing->codePoint, c.missing->codePoint);
             EXPECT_EQ(missing->position, c.missing->position);
+            EXPECT_EQ(missing->index, c.missing->index);
         }
     }
 }
@@ -309,6 +311,69 @@ TEST(RegexMatch, SyntaxErrorGivesNoCollectionAndTheEngineReason) {
     ASSERT_TRUE(create(re, u"a", u"a"));
     EXPECT_EQ(re.lastFailure().kind, Kind::None);
     EXPECT_EQ(re.lastFailure().offset, -1);
+}
+
+TEST(RegexFailureReason, CommonErrorsReadInChinese) {
+    struct Case {
+        std::u16string pattern;
+        std::u16string reason;
+    };
+    const Case cases[] = {
+        {u"(", u"缺少右括号 )"},
+        {u"a)", u"多余的右括号 )"},
+        {u"[a", u"字符类缺少结尾的 ]"},
+        {u"a{2,1}", u"{} 量词中的数字顺序颠倒（最小值大于最大值）"},
+        {u"*a", u"量词前面没有可以重复的内容"},
+        {u"a\\", u"模式以单独的反斜杠 \\ 结尾"},
+        {u"[z-a]", u"字符类中的范围顺序颠倒"},
+        {u"(a)\\2", u"引用了不存在的分组"},
+        {u"(?<n>a)(?<n>b)", u"两个命名分组同名"},
+        {u"(?<=a+)b", u"后行断言的长度不固定"},
+        {u"(?z)", u"(? 或 (?- 后面是无法识别的字符"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(gbk(c.pattern)));
+        正则表达式类 re;
+        EXPECT_FALSE(create(re, c.pattern, u"a"));
+        EXPECT_EQ(re.lastFailure().kind, Kind::Compile);
+        EXPECT_EQ(re.lastFailure().reason, c.reason);
+    }
+}
+
+// The place of an error counts the characters of the pattern as given: a line break is one, and
+// so is each character of a quote marker, also when the marker stands for a double quote.
+TEST(RegexFailureReason, PlaceCountsThePatternAsGiven) {
+    struct Case {
+        std::u16string pattern;
+        bool quotes;
+        int position;
+        std::u16string excerpt;
+    };
+    const Case cases[] = {
+        {u"#引号#引号#引号(", true, 10, u"#引号#引号#引号(【此处】"},
+        {u"#引号#引号#引号(", false, 10, u"#引号#引号#引号(【此处】"},
+        {u"a\r\n#引号(", true, 6, u"a↵#引号(【此处】"},
+        {u"a\r\nb)c", true, 3, u"a↵b【此处】)c"},
+        {u"*a", false, 0, u"【此处】*a"},
+        {u"abcdefghijklmnop)qrstuvwxyz", false, 16, u"…ghijklmnop【此处】)qrstuvwxy…"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(gbk(c.pattern)));
+        正则表达式类 re;
+        EXPECT_FALSE(create(re, c.pattern, u"", {.quotes = c.quotes}));
+        EXPECT_EQ(re.lastFailure().position, c.position);
+        EXPECT_EQ(re.lastFailure().excerpt, c.excerpt);
+    }
+}
+
+TEST(RegexFailureReason, RefusedCharacterIsNamedAndPlaced) {
+    const RegexFailure failure = checkPatternCharacters(u"a\r\nb\U0001F600c");
+    EXPECT_EQ(failure.kind, Kind::Compile);
+    EXPECT_EQ(failure.reason,
+              u"字符“\U0001F600”（U+1F600）不在代码页 936（GBK）中，不能用于正则表达式");
+    EXPECT_EQ(failure.position, 3);
+    EXPECT_EQ(failure.excerpt, u"a↵b【此处】\U0001F600c");
+    EXPECT_EQ(checkPatternCharacters(u"a\r\n中文").kind, Kind::None);
 }
 
 TEST(RegexState, BeforeAnyCreateEveryOperationFails) {
