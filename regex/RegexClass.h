@@ -19,6 +19,7 @@ struct RegexEngine;
 // Dialect: JavaScript-style escapes; "." matches anything but CR and LF; with 是否多行, "^" and "$"
 // match at every line start and end (CR LF counts as one line break); zero-length matches advance
 // by one UTF-16 unit as in JavaScript's global exec. Positions are UTF-16 indexes of the subject.
+// The README lists where the dialect still differs from JavaScript.
 //
 // An instance belongs to the thread that constructs it; a copy shares the engine object and the
 // match collection and may be handed to another thread.
