@@ -61,9 +61,10 @@ public:
     int 取子匹配数量() const;
 
     // Beyond the object model: the reason of the last failure, the shared match collection (null
-    // when there is none), and a stop token that makes a running 创建 give up (Kind::Cancelled)
-    // within a few milliseconds, whatever the pattern and the text; the token may be triggered
-    // from any thread.
+    // when there is none), and a stop token that makes a running 创建 give up (Kind::Cancelled):
+    // the engine's work ends within milliseconds of the request whatever the pattern and the
+    // text (the conversion of the subject before it is not interrupted); the token may be
+    // triggered from any thread.
     const RegexFailure& lastFailure() const { return failure_; }
     std::shared_ptr<const MatchCollection> matches() const { return matches_; }
     void setStopToken(std::stop_token token) { stop_ = std::move(token); }
