@@ -6,13 +6,12 @@
 
 #include "CodePage.h"
 #include "FailureReason.h"
+#include "QuoteMarker.h"
 #include "RegexEngine.h"
 #include "TextOps.h"
 
 namespace {
 
-// "#引号" in code page 936.
-constexpr std::string_view kQuoteMarker = "#\xD2\xFD\xBA\xC5";
 constexpr std::size_t kByteIndexStep = 1024;
 
 // Whether textToUtf16 reads the byte b (0x80 or more) as a character by itself rather than as the
