@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "FakeDialogs.h"
@@ -34,6 +36,37 @@ private:
         return ui_->control<W>(name);
     }
     QTabWidget* tabs() const { return control<QTabWidget>("选择夹1"); }
+
+    // Where each line of the editor's first block starts.
+    static QList<int> lineStarts(SuperEditor* editor) {
+        const QTextBlock block = editor->document()->firstBlock();
+        editor->document()->documentLayout()->blockBoundingRect(block);
+        QList<int> starts;
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            starts << block.layout()->lineAt(i).textStart();
+        }
+        return starts;
+    }
+
+    // The same for Qt's own layout of that block at the editor's width, wrapped at word
+    // boundaries or anywhere.
+    static QList<int> referenceLineStarts(SuperEditor* editor) {
+        const QTextBlock block = editor->document()->firstBlock();
+        QTextLayout layout(block.text(), editor->document()->defaultFont(), editor->viewport());
+        QTextOption option = editor->document()->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const qreal width = editor->viewport()->width() - 2 * editor->document()->documentMargin();
+        QList<int> starts;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            starts << line.textStart();
+        }
+        layout.endLayout();
+        return starts;
+    }
     void click(const char* name) { ui_->click(name); }
 
 private slots:
@@ -238,6 +271,28 @@ private slots:
         QCOMPARE(dialogs_.clipboardWrites, 1);
         QVERIFY(dialogs_.shown.empty());
         QCOMPARE(control<QLabel>("透明标签_提示")->text(), QString());
+    }
+
+    void sourceEditorWrapsAtWordsAndAnywhereOtherwise() {
+        // Words, a run without break opportunities longer than any line (and longer than the
+        // run the layout treats as long), words again: the editor's lines are those of Qt's own
+        // word-or-anywhere wrapping, also after an edit inside the block.
+        auto* editor = control<SuperEditor>("超级编辑框2");
+        QString text;
+        for (int i = 0; text.size() < 3000; ++i) {
+            text += QStringLiteral("word%1 中文 ").arg(i * 7919 % 1000);
+        }
+        text += QString(6000, QLatin1Char('a')) + QStringLiteral(" tail, words (and) more words");
+        editor->setPlainText(text);
+        QCOMPARE(lineStarts(editor), referenceLineStarts(editor));
+        const QList<int> starts = lineStarts(editor);
+        QVERIFY(starts.size() > 6000 / 100);
+        QCOMPARE(text[starts[1] - 1], QLatin1Char(' '));  // the first line ends after a word
+
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(4000);
+        cursor.insertText(QStringLiteral("b c "));
+        QCOMPARE(lineStarts(editor), referenceLineStarts(editor));
     }
 
     void editorTextReadsLineBreaksAsCrLf() {
