@@ -11,8 +11,8 @@
 #include <string>
 
 #include "CodePage.h"
+#include "RegexClass.h"
 #include "RegexEngine.h"
-#include "正则表达式类.h"
 
 namespace {
 

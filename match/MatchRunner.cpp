@@ -4,8 +4,8 @@
 #include <mutex>
 
 #include "CodePage.h"
+#include "RegexClass.h"
 #include "TextQt.h"
-#include "正则表达式类.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "MatchCollection.h"
+#include "RegexClass.h"
 #include "Text.h"
-#include "正则表达式类.h"
 
 struct pcre2_real_code_16;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CodePage.h"
-#include "正则表达式类.h"
+#include "RegexClass.h"
 
 namespace {
 

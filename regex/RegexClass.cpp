@@ -1,4 +1,4 @@
-#include "正则表达式类.h"
+#include "RegexClass.h"
 
 #include <algorithm>
 #include <array>
