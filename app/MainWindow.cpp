@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
 
 #include "AboutWindow.h"
 #include "KeywordBuilder.h"
@@ -255,6 +256,8 @@ void MainWindow::createControls() {
 void MainWindow::bindEvents() {
     connect(选择夹1, &QTabWidget::currentChanged, this, &MainWindow::showPageControls);
     connect(按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
+    connect(超级编辑框2->document(), &QTextDocument::contentsChanged, runner_.get(),
+            &MatchRunner::sourceChanged);
     connect(按钮7, &QPushButton::clicked, this, &MainWindow::copyPattern);
     connect(按钮12, &QPushButton::clicked, this, &MainWindow::copyCode);
     connect(按钮_生成代码, &QPushButton::clicked, this, &MainWindow::generateCode);
@@ -309,10 +312,13 @@ QString MainWindow::patternText() const {
 MatchView::Inputs MainWindow::readInputs() const {
     Inputs in;
     in.pattern = 超级编辑框1->plainText();
-    in.source = 超级编辑框2->plainText();
     in.caseSensitive = 选择框2->isChecked();
     in.replaceQuotes = 选择框1->isChecked();
     return in;
+}
+
+QString MainWindow::sourceText() const {
+    return 超级编辑框2->plainText();
 }
 
 void MainWindow::showMessage(const QString& text, MessageIcon icon) {
@@ -331,6 +337,14 @@ void MainWindow::clearResults() {
 
 void MainWindow::setCurrentPage(int page) {
     选择夹1->setCurrentIndex(page);
+}
+
+void MainWindow::setBusy(bool busy) {
+    if (busy) {
+        client_->setCursor(Qt::BusyCursor);
+    } else {
+        client_->unsetCursor();
+    }
 }
 
 void MainWindow::appendResultColumn(const QString& title, int width) {

@@ -47,11 +47,13 @@ public:
     // MatchView
     QString patternText() const override;
     Inputs readInputs() const override;
+    QString sourceText() const override;
     void showMessage(const QString& text, MessageIcon icon) override;
     void showMessageModeless(const QString& text, MessageIcon icon, const QString& detail,
                              std::function<void()> closed) override;
     void clearResults() override;
     void setCurrentPage(int page) override;
+    void setBusy(bool busy) override;
     void appendResultColumn(const QString& title, int width) override;
     void showResultRows(const std::shared_ptr<const MatchCollection>& matches,
                         int rowCount) override;

@@ -37,6 +37,8 @@ public:
     QString cellText(int row, int column) const;
     // Row's match position; a default Span when the row does not exist.
     Span span(int row) const;
+    // The matches the rows show, with the text they were found in; null when there are no rows.
+    const std::shared_ptr<const MatchCollection>& matches() const { return matches_; }
 
     // Deletes every row; the columns stay.
     void clearRows();
