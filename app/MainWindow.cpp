@@ -20,6 +20,7 @@
 #include "AboutWindow.h"
 #include "KeywordBuilder.h"
 #include "MatchRunner.h"
+#include "PlainTextMirror.h"
 #include "ResultsModel.h"
 #include "SnippetGenerator.h"
 #include "SuperEditor.h"
@@ -110,6 +111,7 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
 
     results_ = new ResultsModel(this);
     createControls();
+    sourceText_ = new PlainTextMirror(超级编辑框2->document(), 超级编辑框2->document());
     runner_ = std::make_unique<MatchRunner>(static_cast<MatchView&>(*this));
     bindEvents();
 }
@@ -318,7 +320,7 @@ MatchView::Inputs MainWindow::readInputs() const {
 }
 
 QString MainWindow::sourceText() const {
-    return 超级编辑框2->plainText();
+    return sourceText_->text();
 }
 
 void MainWindow::showMessage(const QString& text, MessageIcon icon) {

@@ -19,6 +19,7 @@ class QStatusBar;
 class QTabWidget;
 class QTableView;
 class MatchRunner;
+class PlainTextMirror;
 class ResultsModel;
 class SuperEditor;
 class UserDialogs;
@@ -116,6 +117,7 @@ private:
     // Controls in the order of the definition, with the tab page each lies on (-1: none).
     std::vector<std::pair<QWidget*, int>> definition_;
     ResultsModel* results_ = nullptr;
+    PlainTextMirror* sourceText_ = nullptr;  // of 超级编辑框2
     std::unique_ptr<MatchRunner> runner_;
 };
 

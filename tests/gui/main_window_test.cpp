@@ -18,6 +18,7 @@
 #include "FakeDialogs.h"
 #include "Frame.h"
 #include "MainWindow.h"
+#include "PlainTextMirror.h"
 #include "ResultsModel.h"
 #include "SuperEditor.h"
 #include "TextQt.h"
@@ -293,6 +294,58 @@ private slots:
         cursor.setPosition(4000);
         cursor.insertText(QStringLiteral("b c "));
         QCOMPARE(lineStarts(editor), referenceLineStarts(editor));
+    }
+
+    void sourceTextMirrorFollowsEveryEdit() {
+        // Each edit, and the text as toPlainText reads it afterwards; edits of a few characters
+        // are followed without reading the whole document.
+        SuperEditor editor;
+        QTextDocument* doc = editor.document();
+        PlainTextMirror mirror(doc);
+        QTextCursor cursor(doc);
+        const auto select = [&](int from, int to) {
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+        };
+        struct Edit {
+            const char* name;
+            std::function<void()> apply;
+            bool small;
+        };
+        const Edit edits[] = {
+            {"set", [&] { editor.setPlainText(QStringLiteral("first\nsecond 中文\n\nlast")); },
+             false},
+            {"type at the end",
+             [&] { cursor.movePosition(QTextCursor::End), cursor.insertText("x"); }, true},
+            {"type a line break and a no-break space",
+             [&] { select(3, 3), cursor.insertText(QStringLiteral("a\nb\u00A0c")); }, true},
+            {"line separator", [&] { select(0, 0), cursor.insertText(QString(QChar(0x2028))); },
+             true},
+            {"delete across lines", [&] { select(4, 12), cursor.removeSelectedText(); }, true},
+            {"replace a selection", [&] { select(1, 6), cursor.insertText("yz"); }, true},
+            {"undo", [&] { doc->undo(); }, true},
+            {"redo", [&] { doc->redo(); }, true},
+            {"clear", [&] { editor.clear(); }, false},
+            {"set again", [&] { editor.setPlainText(QStringLiteral("a\nb")); }, false},
+            {"delete everything",
+             [&] {
+                 cursor.select(QTextCursor::Document);
+                 cursor.removeSelectedText();
+             },
+             true},
+            {"set a large text",
+             [&] { editor.setPlainText(QStringLiteral("line of text\n").repeated(20000)); }, false},
+            {"type into the large text", [&] { select(130, 130), cursor.insertText("z"); }, true},
+        };
+        for (const Edit& edit : edits) {
+            const int reads = mirror.wholeReads();
+            edit.apply();
+            QCoreApplication::processEvents();
+            QVERIFY2(mirror.text() == doc->toPlainText(), edit.name);
+            if (edit.small) {
+                QVERIFY2(mirror.wholeReads() == reads, edit.name);
+            }
+        }
     }
 
     void editorTextReadsLineBreaksAsCrLf() {
