@@ -1,7 +1,14 @@
-// Drives the real main window offscreen over a generated 10 MB source text and prints, for each
-// pattern, the time from the click on "匹配" until the table holds every row, the longest stall
-// of the user-interface thread during the run, the row count and the peak resident memory. When
-// node is installed it also times a JavaScript RegExp global exec loop over the same text.
+// Drives the real main window offscreen over a generated 10 MB source text and prints:
+// - per pattern, the time from the click on "匹配" until the table holds every row, the longest
+//   stall of the user-interface thread during the run, the row count and the peak resident memory,
+//   and, when node is installed, the time of a JavaScript RegExp global exec loop over the same
+//   text and the ratio of the two (the runs repeat a run over an unchanged source);
+// - the longest stall of a repeat run and of the first run after an edit of the source;
+// - 200 clicks in quick succession: the longest stall and the peak resident memory;
+// - how soon a run that backtracks without end ends when a click supersedes it;
+// - the time to load one line of a million letters into the source editor and match it;
+// - the time from closing the window during an endless run to the end of the process
+//   (close_during_run, beside this program).
 //
 //   match_bench [megabytes]
 #include <sys/resource.h>
@@ -9,13 +16,17 @@
 #include <cstdio>
 #include <random>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "Frame.h"
@@ -80,6 +91,50 @@ QString makeSource(int megabytes) {
     return text;
 }
 
+// Measures the longest time the event loop stays away, with a precise timer that fires whenever
+// the loop is free.
+class StallMeter {
+public:
+    StallMeter() {
+        ticker_.setTimerType(Qt::PreciseTimer);
+        ticker_.setInterval(1);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start() {
+        clock_.start();
+        last_ = 0;
+        max_ = 0;
+        ticker_.start();
+    }
+    // The longest stall since start, in milliseconds.
+    double stop() {
+        tick();
+        ticker_.stop();
+        return max_ / 1e6;
+    }
+    double elapsedMs() const { return clock_.nsecsElapsed() / 1e6; }
+
+private:
+    void tick() {
+        const qint64 now = clock_.nsecsElapsed();
+        max_ = std::max(max_, now - last_);
+        last_ = now;
+    }
+
+    QTimer ticker_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 max_ = 0;
+};
+
+// Runs the event loop until done() holds.
+template <class Done>
+void waitFor(Done done) {
+    while (!done()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 long peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -120,11 +175,13 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     const int megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
 
     QtUserDialogs dialogs;
     Frame frame;
     MainWindow* window = loadMainWindow(frame, dialogs);
     dialogs.setOwner(window);
+    MatchRunner& runner = window->matchRunner();
 
     const QString source = makeSource(megabytes);
     auto* sourceEditor = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"));
@@ -146,48 +203,40 @@ int main(int argc, char** argv) {
         f.write(crlf.toUtf8());
     }
     std::printf("peak RSS after loading: %ld MB\n\n", peakRssMb());
-    std::printf("%-16s %10s %10s %12s %12s %10s %8s\n", "pattern", "rows", "time ms",
-                "max stall ms", "peak RSS MB", "node ms", "ratio");
 
-    const QStringList patterns = {QStringLiteral("\\w+"), QStringLiteral("(\\d+)-(\\d+)"),
-                                  QStringLiteral("a(.*?)b"), QStringLiteral("\\w+@\\w+\\.com")};
-    for (const QString& pattern : patterns) {
+    // One click, waited for until its worker has ended; the longest stall during it.
+    StallMeter stall;
+    const auto clickAndWait = [&](const QString& pattern) {
         patternEditor->setPlainText(pattern);
         QApplication::processEvents();
-
-        // A precise timer that fires whenever the loop is free; its longest gap is the stall.
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 maxStall = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            maxStall = std::max(maxStall, now - lastTick);
-            lastTick = now;
-        });
-
         bool done = false;
-        auto connection = QObject::connect(&window->matchRunner(), &MatchRunner::runFinished,
-                                           [&] { done = true; });
-        clock.start();
-        ticker.start();
+        const auto connection =
+            QObject::connect(&runner, &MatchRunner::runFinished, [&] { done = true; });
+        stall.start();
         button->click();
-        while (!done) {
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        const qint64 elapsed = clock.nsecsElapsed();
-        ticker.stop();
-        maxStall = std::max(maxStall, elapsed - lastTick);
+        waitFor([&] { return done; });
         QObject::disconnect(connection);
+        const double elapsed = stall.elapsedMs();
+        return std::pair(elapsed, stall.stop());
+    };
 
+    // The first run reads and converts the source; the runs after it share that text.
+    const auto [firstMs, firstStall] = clickAndWait(QStringLiteral("\\w+@\\w+\\.com"));
+    std::printf("first run after loading: %.0f ms, longest stall %.1f ms\n\n", firstMs, firstStall);
+
+    std::printf("%-16s %10s %10s %12s %12s %10s %8s\n", "pattern", "rows", "time ms",
+                "max stall ms", "peak RSS MB", "node ms", "ratio");
+    const QStringList patterns = {QStringLiteral("\\w+"), QStringLiteral("(\\d+)-(\\d+)"),
+                                  QStringLiteral("a(.*?)b"), QStringLiteral("\\w+@\\w+\\.com")};
+    double repeatStall = 0;
+    for (const QString& pattern : patterns) {
+        const auto [ours, maxStall] = clickAndWait(pattern);
+        repeatStall = std::max(repeatStall, maxStall);
         const int rows = window->resultsModel().rowCount();
         long nodeCount = 0;
         const double node = nodeMs(sourceFile, pattern, &nodeCount);
-        const double ours = elapsed / 1e6;
         std::printf("%-16s %10d %10.0f %12.1f %12ld %10s %8s\n", qPrintable(pattern), rows, ours,
-                    maxStall / 1e6, peakRssMb(),
+                    maxStall, peakRssMb(),
                     node < 0 ? "-" : qPrintable(QString::number(node, 'f', 0)),
                     node <= 0 ? "-" : qPrintable(QString::number(ours / node, 'f', 2)));
         if (node >= 0 && nodeCount != rows) {
@@ -196,5 +245,107 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     QFile::remove(sourceFile);
+
+    // The same pattern again over the unchanged source, then after typing one character.
+    repeatStall = std::max(repeatStall, clickAndWait(patterns[1]).second);
+    {
+        QTextCursor cursor(sourceEditor->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("x"));
+    }
+    const double editStall = clickAndWait(patterns[1]).second;
+    std::printf("\nlongest stall, repeat run:            %6.1f ms (target <= 16)\n", repeatStall);
+    std::printf("longest stall, first run after edit: %6.1f ms (target <= 50)\n", editStall);
+
+    // 200 clicks in quick succession, one each time the event loop is free, over "\w+"; then
+    // until every worker has ended.
+    {
+        patternEditor->setPlainText(patterns[0]);
+        QApplication::processEvents();
+        int clicks = 0;
+        QTimer clicker;
+        clicker.setTimerType(Qt::PreciseTimer);
+        clicker.setInterval(1);
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            button->click();
+            if (++clicks == 200) {
+                clicker.stop();
+            }
+        });
+        stall.start();
+        clicker.start();
+        waitFor([&] { return clicks == 200 && runner.activeRuns() == 0; });
+        const double elapsed = stall.elapsedMs();
+        std::printf(
+            "200 clicks: %.0f ms until the last run ended, longest stall %.1f ms "
+            "(target <= 100), peak RSS %ld MB (target <= 600), %d rows\n",
+            elapsed, stall.stop(), peakRssMb(), window->resultsModel().rowCount());
+    }
+
+    // A run that backtracks without end, superseded by a click after about 150 ms, ten times:
+    // the time from the click until the superseded worker has ended.
+    {
+        sourceEditor->setPlainText(QStringLiteral("aaaaaaaaaaaaaaaaaaaaaa x\n").repeated(2000));
+        patternEditor->setPlainText(QStringLiteral("(a+)+$"));
+        QApplication::processEvents();
+        double longest = 0;
+        QElapsedTimer sinceClick;
+        bool ended = false;
+        const auto connection =
+            QObject::connect(&runner, &MatchRunner::runFinished, [&] { ended = true; });
+        button->click();
+        for (int i = 0; i < 10; ++i) {
+            QEventLoop pause;
+            QTimer::singleShot(150, &pause, &QEventLoop::quit);
+            pause.exec();
+            ended = false;
+            sinceClick.start();
+            button->click();
+            waitFor([&] { return ended; });
+            longest = std::max(longest, sinceClick.nsecsElapsed() / 1e6);
+        }
+        QObject::disconnect(connection);
+        std::printf(
+            "superseded endless run ended after at most %.1f ms (target <= 100), "
+            "%d workers left\n",
+            longest, runner.activeRuns());
+        clickAndWait(QStringLiteral("x"));  // supersedes the last endless run
+    }
+
+    // One line of a million letters: loaded, laid out as the editor shows it, and matched.
+    {
+        QElapsedTimer clock;
+        clock.start();
+        sourceEditor->setPlainText(QString(1'000'000, QLatin1Char('a')));
+        sourceEditor->document()->documentLayout()->blockBoundingRect(
+            sourceEditor->document()->firstBlock());
+        QApplication::processEvents();
+        const double loaded = clock.nsecsElapsed() / 1e6;
+        clickAndWait(QStringLiteral("a{1000}"));
+        std::printf(
+            "one line of 1 M letters: loaded in %.0f ms, loaded and matched in %.0f ms "
+            "(%d rows)\n",
+            loaded, clock.nsecsElapsed() / 1e6, window->resultsModel().rowCount());
+    }
+
+    // Closing the window of a separate process during "(a+)+$" over 10 MB.
+    {
+        QProcess program;
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/close_during_run"),
+                      {QStringLiteral("10")});
+        QElapsedTimer clock;
+        if (program.waitForReadyRead(120000) && program.readLine().trimmed() == "closing") {
+            clock.start();
+            const bool ended = program.waitForFinished(60000);
+            std::printf(
+                "window closed during an endless run: process ended %s %.0f ms later "
+                "(target <= 1000), exit code %d\n",
+                ended ? "" : "NOT within", clock.nsecsElapsed() / 1e6, program.exitCode());
+        } else {
+            std::printf("window closed during an endless run: close_during_run did not start\n");
+        }
+        program.kill();
+        program.waitForFinished();
+    }
     return 0;
 }

@@ -268,6 +268,46 @@ private slots:
         QCOMPARE(model().rowCount(), 1000);
     }
 
+    // Lines on which "(a+)+$" backtracks without end: a run over them ends only when stopped.
+    static QString runawaySource(int lines) {
+        return QStringLiteral("aaaaaaaaaaaaaaaaaaaaaa x\n").repeated(lines);
+    }
+
+    void supersededWorkersStopInsideTheEngine() {
+        // Ten clicks during runs that would take minutes: every superseded worker ends, and
+        // only the last run is left. (How fast they end is measured by the benchmark.)
+        setInputs(QStringLiteral("(a+)+$"), runawaySource(2000));
+        for (int i = 0; i < 10; ++i) {
+            QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        }
+        QTRY_COMPARE(finished_->count(), 9);
+        QCOMPARE(window_->matchRunner().activeRuns(), 1);
+
+        // A quick run supersedes the last one as well.
+        setInputs(QStringLiteral("x"), QStringLiteral("x x"));
+        QVERIFY(clickAndWait(2));
+        QTRY_COMPARE(window_->matchRunner().activeRuns(), 0);
+        QCOMPARE(model().rowCount(), 2);
+    }
+
+    void busyPointerWhileARunIsUnderWay() {
+        QWidget* client = window_->clientArea();
+        setInputs(QStringLiteral("(a+)+$"), runawaySource(2000));
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QTRY_COMPARE(client->cursor().shape(), Qt::BusyCursor);
+        // The window still takes input.
+        QTest::mouseClick(control<QPushButton>("按钮7"), Qt::LeftButton);
+        QCOMPARE(dialogs_.clipboard, QStringLiteral("(a+)+$"));
+
+        // Superseded: the usual pointer at once, and after the new run too.
+        setInputs(QStringLiteral("x"), QStringLiteral("x x"));
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QVERIFY(!client->testAttribute(Qt::WA_SetCursor));
+        QTRY_COMPARE(finished_->count(), 2);
+        QCOMPARE(model().rowCount(), 2);
+        QVERIFY(!client->testAttribute(Qt::WA_SetCursor));
+    }
+
     void rowsKnowTheirPositions() {
         // Editor positions count a double-byte character and a line break as one.
         QVERIFY(run(QStringLiteral("中(\\w)"), QStringLiteral("中a\n\n中b")));
