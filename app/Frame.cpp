@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QScreen>
@@ -61,8 +62,38 @@ bool Frame::loadWindow(const std::function<SystemWindow*()>& create, bool modal)
     return true;
 }
 
+namespace {
+
+const QEvent::Type kQuitRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
 void Frame::processPendingEvents() {
+    ++pendingEventsDepth_;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --pendingEventsDepth_;
+    if (pendingEventsDepth_ == 0 && quitDeferred_) {
+        quitDeferred_ = false;
+        postQuitRequest();
+    }
+}
+
+void Frame::postQuitRequest() {
+    QCoreApplication::postEvent(this, new QEvent(kQuitRequest));
+}
+
+bool Frame::event(QEvent* event) {
+    if (event->type() != kQuitRequest) {
+        return QObject::event(event);
+    }
+    // Taken inside processPendingEvents, quitting would end every nested loop at once, and each
+    // one started later would return at once too: keep the request for the loop instead.
+    if (pendingEventsDepth_ > 0) {
+        quitDeferred_ = true;
+    } else {
+        QCoreApplication::quit();
+    }
+    return true;
 }
 
 void Frame::registerExitAction(ExitAction action) {
@@ -93,7 +124,7 @@ void Frame::centre(QWidget* window, QSize outer) {
 void Frame::windowDestroyed(QObject* window) {
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
     if (windows_.empty() && loopStarted_) {
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        postQuitRequest();
     }
 }
 

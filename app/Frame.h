@@ -38,8 +38,10 @@ public:
     // destroyed (closing it destroys it). The frame takes ownership of the window.
     bool loadWindow(const std::function<SystemWindow*()>& create, bool modal);
 
-    // Handles every event waiting for this thread and returns at once.
-    static void processPendingEvents();
+    // Handles every event waiting for the user-interface thread and returns at once, without
+    // waiting for new ones. A waiting request to quit is not carried out but stays queued for the
+    // event loop, so that nested dialogs opened afterwards still run.
+    void processPendingEvents();
 
     // Appends action unless it is already registered.
     void registerExitAction(ExitAction action);
@@ -53,11 +55,17 @@ public:
     // Centres a top-level widget of outer size outer on its screen.
     static void centre(QWidget* window, QSize outer);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void windowDestroyed(QObject* window);
+    void postQuitRequest();
     void shutDown();
 
     std::vector<QWidget*> windows_;
     std::vector<ExitAction> exitActions_;
     bool loopStarted_ = false;
+    int pendingEventsDepth_ = 0;  // processPendingEvents calls under way
+    bool quitDeferred_ = false;   // a quit request arrived during processPendingEvents
 };

@@ -60,27 +60,12 @@ ResultsModel::Span ResultsModel::span(int row) const {
     const std::uint32_t end = matches_->end(row, 0);
     s.start = static_cast<int>(start);
     s.length = static_cast<int>(end - start);
-    s.editorStart = editorPosition(start);
-    s.editorLength = editorPosition(end) - s.editorStart;
-    return s;
-}
-
-int ResultsModel::editorPosition(std::uint32_t utf16Index) const {
-    if (!lineBreaksReady_) {
-        const std::u16string& subject = *matches_->subject();
-        lineBreaks_.clear();
-        for (std::size_t i = 0; i + 1 < subject.size(); ++i) {
-            if (subject[i] == u'\r' && subject[i + 1] == u'\n') {
-                lineBreaks_.push_back(static_cast<std::uint32_t>(i));
-            }
-        }
-        lineBreaksReady_ = true;
+    if (!lineBreaks_) {
+        lineBreaks_.emplace(*matches_->subject());
     }
-    // Each CR LF that ends before utf16Index takes two offsets but one editor position.
-    const auto before =
-        std::lower_bound(lineBreaks_.begin(), lineBreaks_.end(), utf16Index,
-                         [](std::uint32_t cr, std::uint32_t index) { return cr + 1 < index; });
-    return static_cast<int>(utf16Index) - static_cast<int>(before - lineBreaks_.begin());
+    s.editorStart = lineBreaks_->editorPosition(start);
+    s.editorLength = lineBreaks_->editorPosition(end) - s.editorStart;
+    return s;
 }
 
 void ResultsModel::clearRows() {
@@ -90,9 +75,7 @@ void ResultsModel::clearRows() {
     beginResetModel();
     rows_ = 0;
     matches_.reset();
-    lineBreaks_.clear();
-    lineBreaks_.shrink_to_fit();
-    lineBreaksReady_ = false;
+    lineBreaks_.reset();
     endResetModel();
 }
 
@@ -112,10 +95,12 @@ void ResultsModel::appendColumn(const QString& title) {
     endInsertColumns();
 }
 
-void ResultsModel::showRows(const std::shared_ptr<const MatchCollection>& matches, int rowCount) {
+void ResultsModel::showRows(const std::shared_ptr<const MatchCollection>& matches, int rowCount,
+                            std::uint64_t sourceRevision) {
     if (matches != matches_) {
         clearRows();
         matches_ = matches;
+        sourceRevision_ = sourceRevision;
     }
     rowCount = std::min(rowCount, matches_ ? matches_->count() : 0);
     if (rowCount <= rows_) {

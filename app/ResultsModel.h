@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include "EditorPositions.h"
 #include "MatchCollection.h"
 
 // The results table: one row per match, column 0 the match number, column 1 the match text and
@@ -16,8 +17,8 @@ class ResultsModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // Where a row's match lies: UTF-16 offsets into the searched text, and the same range in
-    // editor positions (each CR LF of the searched text counts one position).
+    // Where a row's match lies, as the run recorded it: UTF-16 offsets into the searched text, and
+    // the same range in the source editor's positions as they were when the run read the editor.
     struct Span {
         int start = -1;
         int length = 0;
@@ -35,7 +36,8 @@ public:
 
     // The whole text of a cell; empty for a cell that does not exist.
     QString cellText(int row, int column) const;
-    // Row's match position; a default Span when the row does not exist.
+    // Row's match position; a default Span when the row does not exist. The first call after a
+    // new run indexes the searched text's line breaks (one pass over it).
     Span span(int row) const;
     // The matches the rows show, with the text they were found in; null when there are no rows.
     const std::shared_ptr<const MatchCollection>& matches() const { return matches_; }
@@ -45,19 +47,20 @@ public:
     // Deletes every column after the first keep ones.
     void keepColumns(int keep);
     void appendColumn(const QString& title);
-    // Shows the first rowCount matches of matches. A different collection replaces the rows.
-    void showRows(const std::shared_ptr<const MatchCollection>& matches, int rowCount);
+    // Shows the first rowCount matches of matches. A different collection replaces the rows and
+    // takes sourceRevision: the source editor's content revision when the run read its text.
+    void showRows(const std::shared_ptr<const MatchCollection>& matches, int rowCount,
+                  std::uint64_t sourceRevision);
+    // The content revision of the source editor that the rows were found in.
+    std::uint64_t sourceRevision() const { return sourceRevision_; }
 
     // Cells longer than this are cut for display (cellText gives them whole).
     static constexpr int kDisplayLimit = 4096;
 
 private:
-    int editorPosition(std::uint32_t utf16Index) const;
-
     QStringList titles_;
     std::shared_ptr<const MatchCollection> matches_;
     int rows_ = 0;
-    // UTF-16 offsets of every CR that is followed by LF in the searched text; built on demand.
-    mutable std::vector<std::uint32_t> lineBreaks_;
-    mutable bool lineBreaksReady_ = false;
+    std::uint64_t sourceRevision_ = 0;
+    mutable std::optional<LineBreakIndex> lineBreaks_;  // of matches_'s text, built on demand
 };

@@ -1,5 +1,11 @@
 #include "SuperEditor.h"
 
+#include <algorithm>
+#include <climits>
+
+#include <QTextBlock>
+#include <QTextCursor>
+
 #include "TextQt.h"
 #include "WordWrapLayout.h"
 
@@ -11,6 +17,32 @@ QFont editorFont() {
         {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPointSize(9);
     return font;
+}
+
+// A piece of the document as toPlainText() gives the whole: the document's own separators as
+// LF, a no-break space as a space.
+QString plainForm(QString s) {
+    for (QChar& c : s) {
+        const unsigned u = c.unicode();
+        // Cheap tests first: this runs over megabytes.
+        if (u != QChar::Nbsp && u - 0x2028u > 1u && u - 0xFDD0u > 1u) {
+            continue;
+        }
+        c = u == QChar::Nbsp ? QLatin1Char(' ') : QLatin1Char('\n');
+    }
+    return s;
+}
+
+bool isWordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The needle's lines: every CR LF, lone CR or lone LF separates two of them.
+QStringList needleLines(const Text& needle) {
+    QString s = toQString(needle);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s.split(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -35,6 +67,7 @@ SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
     p.setColor(QPalette::Inactive, QPalette::HighlightedText,
                p.color(QPalette::Inactive, QPalette::Text));
     setPalette(p);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { ++revision_; });
 }
 
 Text SuperEditor::text() const {
@@ -46,4 +79,111 @@ void SuperEditor::setText(const Text& text) {
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     setPlainText(s);
+}
+
+int SuperEditor::endPosition() const {
+    return document()->characterCount() - 1;
+}
+
+int SuperEditor::selectionStart() const {
+    return textCursor().selectionStart();
+}
+
+int SuperEditor::selectedCount() const {
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void SuperEditor::setSelectionStart(int v) {
+    rememberedStart_ = std::max(v, 0);
+    selectRemembered();
+}
+
+void SuperEditor::setSelectedCount(int v) {
+    rememberedCount_ = std::max(v, -1);
+    selectRemembered();
+}
+
+void SuperEditor::selectRemembered() {
+    const int end = endPosition();
+    int from = 0;
+    int to = end;
+    if (rememberedCount_ != -1) {
+        from = std::min(rememberedStart_, end);
+        to = static_cast<int>(std::min<qint64>(qint64{from} + rememberedCount_, end));
+    }
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+Text SuperEditor::selectedText() const {
+    return toText(plainForm(textCursor().selectedText()), true);
+}
+
+Text SuperEditor::textAt(int start, int count) const {
+    const int end = endPosition();
+    if (start < 0 || start > end || count <= 0) {
+        return Text();
+    }
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.setPosition(static_cast<int>(std::min<qint64>(qint64{start} + count, end)),
+                       QTextCursor::KeepAnchor);
+    return toText(plainForm(cursor.selectedText()), true);
+}
+
+int SuperEditor::findInEditor(const Text& needle, int start, bool caseSensitive,
+                              bool wholeWord) const {
+    start = std::max(start, 0);
+    if (needle.empty() || start > endPosition()) {
+        return -1;
+    }
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QStringList lines = needleLines(needle);
+    const QString& first = lines.front();
+    const QString& last = lines.back();
+    // Block by block, so that only the blocks searched are read out of the document.
+    for (QTextBlock block = document()->findBlock(start); block.isValid(); block = block.next()) {
+        const QString text = plainForm(block.text());
+        const int from = std::max(0, start - block.position());
+        if (lines.size() == 1) {
+            for (int i = text.indexOf(first, from, cs); i >= 0;
+                 i = text.indexOf(first, i + 1, cs)) {
+                const int after = i + static_cast<int>(first.size());
+                if (!wholeWord || ((i == 0 || !isWordCharacter(text[i - 1])) &&
+                                   (after == text.size() || !isWordCharacter(text[after])))) {
+                    return block.position() + i;
+                }
+            }
+            continue;
+        }
+        // Over line breaks: the first line ends this block, the middle ones are whole blocks,
+        // the last one begins the block after them.
+        const int i = static_cast<int>(text.size() - first.size());
+        if (i < from || QStringView(text).mid(i).compare(first, cs) != 0 ||
+            (wholeWord && i > 0 && isWordCharacter(text[i - 1]))) {
+            continue;
+        }
+        QTextBlock next = block.next();
+        bool matches = true;
+        for (qsizetype k = 1; matches && k + 1 < lines.size(); ++k, next = next.next()) {
+            matches = next.isValid() && plainForm(next.text()).compare(lines[k], cs) == 0;
+        }
+        if (matches && next.isValid()) {
+            const QString lastBlock = plainForm(next.text());
+            matches =
+                lastBlock.startsWith(last, cs) && (!wholeWord || lastBlock.size() == last.size() ||
+                                                   !isWordCharacter(lastBlock[last.size()]));
+            if (matches) {
+                return block.position() + i;
+            }
+        }
+    }
+    return -1;
+}
+
+int SuperEditor::editorTextLength() const {
+    return static_cast<int>(std::min<qint64>(2 * qint64{endPosition()}, INT_MAX));
 }

@@ -1,21 +1,48 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QPlainTextEdit>
 
+#include "EditorView.h"
 #include "Text.h"
 
-// The multi-line plain-text editor of the main window. Its text property reads every line break
-// as CR LF; writing accepts CR LF, lone LF and lone CR as line breaks. Each character and each
-// line break is one editor position.
-class SuperEditor : public QPlainTextEdit {
+// The multi-line plain-text editor of the main window (超级编辑框). Its text property reads every
+// line break as CR LF; writing accepts CR LF, lone LF and lone CR as line breaks. Each character
+// and each line break is one editor position. The selection shows only while the editor has the
+// focus. The selection properties convert only what they return, never the whole document, so
+// they stay fast on a text of many megabytes. User-interface thread only.
+class SuperEditor : public QPlainTextEdit, public EditorView {
     Q_OBJECT
 
 public:
     explicit SuperEditor(QWidget* parent = nullptr);
 
-    Text text() const;
-    void setText(const Text& text);
+    // EditorView
+    Text text() const override;
+    void setText(const Text& text) override;
+    int selectionStart() const override;
+    void setSelectionStart(int v) override;
+    int selectedCount() const override;
+    void setSelectedCount(int v) override;
+    Text selectedText() const override;
+    Text textAt(int start, int count) const override;
+    int findInEditor(const Text& needle, int start = 0, bool caseSensitive = true,
+                     bool wholeWord = false) const override;
+    // Twice the number of positions: no position takes more than two bytes.
+    int editorTextLength() const override;
+    std::uint64_t contentRevision() const override { return revision_; }
 
     // The content with line breaks as LF, for callers that convert it elsewhere.
     QString plainText() const { return toPlainText(); }
+
+private:
+    // The number of positions; the end of the text is this position.
+    int endPosition() const;
+    // Selects what the remembered start and count describe, cut at the end.
+    void selectRemembered();
+
+    int rememberedStart_ = 0;  // >= 0
+    int rememberedCount_ = 0;  // >= -1; -1 stands for the whole text
+    std::uint64_t revision_ = 0;
 };

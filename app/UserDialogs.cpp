@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -37,6 +38,27 @@ void QtUserDialogs::messageModeless(const QString& text, MessageIcon icon, const
     QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
     QObject::connect(box, &QObject::destroyed, [closed = std::move(closed)] { closed(); });
     box->show();
+}
+
+std::optional<QString> QtUserDialogs::inputText(const QString& title, const QString& prompt,
+                                                const QString& initial) {
+    QInputDialog box;
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextValue(initial);
+    box.setWindowModality(Qt::ApplicationModal);
+    // Showing the box focuses its line edit and selects all of it, so typing replaces the text.
+    if (box.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return box.textValue();
+}
+
+bool QtUserDialogs::askYesNo(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void QtUserDialogs::setClipboardText(const QString& text) {

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include "MatchView.h"
+#include "MessageIcon.h"
 
-// Message boxes and the clipboard, behind one seam so that tests can answer a dialog without a
-// person. Every member is called on the user-interface thread.
+// Message boxes, input boxes and the clipboard, behind one seam so that tests can answer a dialog
+// without a person. Every member is called on the user-interface thread.
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
@@ -22,6 +23,13 @@ public:
     // (dismissed, or destroyed with the window).
     virtual void messageModeless(const QString& text, MessageIcon icon, const QString& detail,
                                  std::function<void()> closed) = 0;
+
+    // A modal single-line input box: title, prompt, initial text (all of it selected), OK and Cancel.
+    // The entered text on OK; nullopt on Cancel or when the box is closed.
+    virtual std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                             const QString& initial) = 0;
+    // A modal box with Yes and No and no icon, modal for every window of the program. True for Yes.
+    virtual bool askYesNo(const QString& title, const QString& text) = 0;
 
     // Empties the clipboard and leaves text on it as plain text.
     virtual void setClipboardText(const QString& text) = 0;
@@ -37,6 +45,9 @@ public:
     void message(const QString& text, MessageIcon icon) override;
     void messageModeless(const QString& text, MessageIcon icon, const QString& detail,
                          std::function<void()> closed) override;
+    std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                     const QString& initial) override;
+    bool askYesNo(const QString& title, const QString& text) override;
     void setClipboardText(const QString& text) override;
 
 private:

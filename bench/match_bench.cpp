@@ -3,6 +3,9 @@
 //   stall of the user-interface thread during the run, the row count and the peak resident memory,
 //   and, when node is installed, the time of a JavaScript RegExp global exec loop over the same
 //   text and the ratio of the two (the runs repeat a run over an unchanged source);
+// - after the run of \w+, source navigation on its rows: the jump to the first, the middle and
+//   the last row while the editor holds what the run searched and after an edit, and "前找" and
+//   "后找" from the middle of the text;
 // - the longest stall of a repeat run and of the first run after an edit of the source;
 // - 200 clicks in quick succession: the longest stall and the peak resident memory;
 // - how soon a run that backtracks without end ends when a click supersedes it;
@@ -12,8 +15,11 @@
 //
 //   match_bench [megabytes]
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <random>
 
 #include <QAbstractTextDocumentLayout>
@@ -25,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -135,6 +142,133 @@ void waitFor(Done done) {
     }
 }
 
+// Wall-clock and user-interface thread CPU time of one action, in milliseconds. The CPU time
+// shows the action's own cost when other processes share the machine.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+template <class F>
+Timing timed(F action) {
+    QElapsedTimer clock;
+    const double cpu = threadCpuMs();
+    clock.start();
+    action();
+    return {clock.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
+}
+
+// The median of five runs of f, each returning a Timing (wall and CPU sorted on their own).
+template <class F>
+Timing medianOfFive(F f) {
+    double wall[5];
+    double cpu[5];
+    for (int i = 0; i < 5; ++i) {
+        const Timing t = f();
+        wall[i] = t.wall;
+        cpu[i] = t.cpu;
+    }
+    std::sort(std::begin(wall), std::end(wall));
+    std::sort(std::begin(cpu), std::end(cpu));
+    return {wall[2], cpu[2]};
+}
+
+// Activates a row as a double click does and times the jump.
+Timing timeJump(QTableView* table, int row) {
+    const QModelIndex index = table->model()->index(row, 0);
+    table->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QApplication::processEvents();
+    return timed([&] {
+        emit table->activated(index);
+        QApplication::processEvents();  // the repaint that shows the selection
+    });
+}
+
+Timing timeClick(QPushButton* button) {
+    return timed([&] {
+        button->click();
+        QApplication::processEvents();
+    });
+}
+
+void benchNavigation(MainWindow* window) {
+    auto* table = window->findChild<QTableView*>(QStringLiteral("超级列表框1"));
+    auto* source = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"));
+    auto* search = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框3"));
+    const int rows = window->resultsModel().rowCount();
+    const int rowsToJump[] = {0, std::min(799'999, rows - 1), rows - 1};
+    // The selection as start+count; "none" while the caret stays where it was put before.
+    const auto selection = [source] {
+        if (source->selectionStart() == 1 && source->selectedCount() == 0) {
+            return QStringLiteral("none");
+        }
+        return QStringLiteral("%1+%2").arg(source->selectionStart()).arg(source->selectedCount());
+    };
+
+    std::printf("\n%-36s %10s %10s %16s\n", "navigation (median of 5)", "time ms", "CPU ms",
+                "selection");
+    const auto print = [&](const QString& label, Timing t) {
+        std::printf("%-36s %10.1f %10.1f %16s\n", qPrintable(label), t.wall, t.cpu,
+                    qPrintable(selection()));
+    };
+    source->setSelectionStart(1);
+    source->setSelectedCount(0);
+    print(QStringLiteral("first jump, row 1 (indexes the text)"), timeJump(table, 0));
+    for (const bool edited : {false, true}) {
+        if (edited) {
+            QTextCursor end(source->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(QStringLiteral("!"));
+        }
+        for (const int row : rowsToJump) {
+            const Timing t = medianOfFive([&] {
+                source->setSelectionStart(1);
+                source->setSelectedCount(0);
+                return timeJump(table, row);
+            });
+            print(QStringLiteral("jump to row %1%2")
+                      .arg(row + 1)
+                      .arg(edited ? QStringLiteral(", edited") : QString()),
+                  t);
+        }
+    }
+
+    const int middle = source->document()->characterCount() / 2;
+    struct Find {
+        const char* label;
+        const char* button;
+        const char* needle;
+    };
+    const Find finds[] = {
+        {"前找 near, from the middle", "按钮9", "mail"},
+        {"后找 near, from the middle", "按钮10", "mail"},
+        {"前找 absent, from the middle", "按钮9", "zzzzzzz"},
+        {"后找 absent, from the middle", "按钮10", "zzzzzzz"},
+    };
+    for (const Find& find : finds) {
+        search->setPlainText(QString::fromUtf8(find.needle));
+        const Timing t = medianOfFive([&] {
+            source->setSelectionStart(middle);
+            source->setSelectedCount(0);
+            return timeClick(window->findChild<QPushButton*>(QString::fromUtf8(find.button)));
+        });
+        print(QString::fromUtf8(find.label), t);
+    }
+    // Leave the text as the other patterns expect it.
+    QTextCursor end(source->document());
+    end.movePosition(QTextCursor::End);
+    end.deletePreviousChar();
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 long peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -243,6 +377,9 @@ int main(int argc, char** argv) {
             std::printf("  (node found %ld matches)\n", nodeCount);
         }
         std::fflush(stdout);
+        if (pattern == QStringLiteral("\\w+")) {
+            benchNavigation(window);
+        }
     }
     QFile::remove(sourceFile);
 

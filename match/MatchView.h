@@ -5,9 +5,9 @@
 
 #include <QString>
 
-class MatchCollection;
+#include "MessageIcon.h"
 
-enum class MessageIcon { None, Information, Error };
+class MatchCollection;
 
 // What a match run needs of the window. Every member is called on the user-interface thread only.
 class MatchView {

@@ -1,4 +1,5 @@
 // The frame: exit actions, the modal about window and the end of the program.
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -49,11 +50,33 @@ private slots:
     }
 
     void processPendingEventsHandlesWhatWaits() {
+        Frame frame;
         bool ran = false;
         QMetaObject::invokeMethod(
             this, [&] { ran = true; }, Qt::QueuedConnection);
-        Frame::processPendingEvents();
+        frame.processPendingEvents();
         QVERIFY(ran);
+    }
+
+    void processPendingEventsLeavesAQuitRequestQueued() {
+        FakeDialogs dialogs;
+        Frame frame;
+        MainWindow* main = loadMainWindow(frame, dialogs);
+        bool nestedLoopRan = false;
+        QTimer::singleShot(0, main, [&] {
+            delete main;  // the last window: a request to quit is posted
+            frame.processPendingEvents();
+            // A nested loop (a dialog's) still runs after it; the quit comes once it is over.
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                nestedLoopRan = true;
+                loop.quit();
+            });
+            loop.exec();
+        });
+        QCOMPARE(frame.run(), 0);
+        QVERIFY(nestedLoopRan);
+        QCOMPARE(frame.windowCount(), 0);
     }
 
     void aboutWindowIsModalAndCentred() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -8,7 +10,8 @@
 #include "UserDialogs.h"
 
 // Answers every dialog at once (or, with holdModeless, keeps modeless boxes open until dismissed)
-// and records what was shown and copied.
+// and records what was shown, asked and copied. Input and Yes/No boxes take their answers from the
+// queues the test fills; an empty queue answers Cancel or No.
 class FakeDialogs : public UserDialogs {
 public:
     struct Shown {
@@ -16,6 +19,13 @@ public:
         MessageIcon icon;
         QString detail;
         bool modeless;
+    };
+
+    // An input box (title, prompt, initial text) or a Yes/No box (title, text, empty).
+    struct Asked {
+        QString title;
+        QString prompt;
+        QString initial;
     };
 
     void message(const QString& text, MessageIcon icon) override {
@@ -32,6 +42,27 @@ public:
         }
     }
 
+    std::optional<QString> inputText(const QString& title, const QString& prompt,
+                                     const QString& initial) override {
+        asked.push_back({title, prompt, initial});
+        if (inputAnswers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<QString> answer = inputAnswers.front();
+        inputAnswers.pop_front();
+        return answer;
+    }
+
+    bool askYesNo(const QString& title, const QString& text) override {
+        asked.push_back({title, text, QString()});
+        if (yesNoAnswers.empty()) {
+            return false;
+        }
+        const bool yes = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return yes;
+    }
+
     void setClipboardText(const QString& text) override {
         clipboard = text;
         ++clipboardWrites;
@@ -46,6 +77,9 @@ public:
     }
 
     std::vector<Shown> shown;
+    std::vector<Asked> asked;
+    std::deque<std::optional<QString>> inputAnswers;  // nullopt: Cancel
+    std::deque<bool> yesNoAnswers;
     QString clipboard;
     int clipboardWrites = 0;
     bool holdModeless = false;

@@ -1,0 +1,85 @@
+#include "NavigationWindowView.h"
+
+#include <QPointer>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "Frame.h"
+#include "MainControls.h"
+#include "ResultsModel.h"
+#include "SuperEditor.h"
+#include "UserDialogs.h"
+
+EditorView& NavigationWindowView::sourceEditor() {
+    return *c_.超级编辑框2;
+}
+
+EditorView& NavigationWindowView::searchEditor() {
+    return *c_.超级编辑框3;
+}
+
+void NavigationWindowView::showSourcePage() {
+    c_.选择夹1->setCurrentIndex(kSourcePage);
+}
+
+void NavigationWindowView::focusSourceEditor() {
+    c_.超级编辑框2->setFocus();
+}
+
+int NavigationWindowView::currentRow() const {
+    const QModelIndexList rows = c_.超级列表框1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void NavigationWindowView::setCurrentRow(int row) {
+    QItemSelectionModel* selection = c_.超级列表框1->selectionModel();
+    if (row < 0) {
+        selection->clear();
+        return;
+    }
+    if (row >= results_.rowCount()) {
+        return;
+    }
+    selection->setCurrentIndex(results_.index(row, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QString NavigationWindowView::cellText(int row, int column) const {
+    return results_.cellText(row, column);
+}
+
+void NavigationWindowView::makeRowVisible(int row) {
+    if (row >= 0 && row < results_.rowCount()) {
+        c_.超级列表框1->scrollTo(results_.index(row, 0), QAbstractItemView::EnsureVisible);
+    }
+}
+
+std::optional<EditorRange> NavigationWindowView::recordedMatch(int row) const {
+    if (row < 0 || row >= results_.rowCount() ||
+        results_.sourceRevision() != c_.超级编辑框2->contentRevision()) {
+        return std::nullopt;
+    }
+    const ResultsModel::Span span = results_.span(row);
+    return EditorRange{span.editorStart, span.editorLength};
+}
+
+void NavigationWindowView::showMessage(const QString& text, MessageIcon icon) {
+    dialogs_.message(text, icon);
+}
+
+std::optional<QString> NavigationWindowView::inputText(const QString& title, const QString& prompt,
+                                                       const QString& initial) {
+    return dialogs_.inputText(title, prompt, initial);
+}
+
+void NavigationWindowView::setClipboardText(const QString& text) {
+    dialogs_.setClipboardText(text);
+}
+
+bool NavigationWindowView::processPendingEvents() {
+    // The events may close the window and so delete this view: after them, look only at the
+    // guard.
+    const QPointer<QWidget> window(&window_);
+    frame_.processPendingEvents();
+    return window && window->isVisible();
+}

@@ -1,0 +1,36 @@
+#include "SnippetWindowView.h"
+
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include "MainControls.h"
+#include "SuperEditor.h"
+
+Text SnippetWindowView::sourceText() const {
+    return c_.超级编辑框2->text();
+}
+
+Text SnippetWindowView::patternText() const {
+    return c_.超级编辑框1->text();
+}
+
+bool SnippetWindowView::caseSensitive() const {
+    return c_.选择框2->isChecked();
+}
+
+void SnippetWindowView::setPatternText(const Text& pattern) {
+    c_.超级编辑框1->setText(pattern);
+}
+
+void SnippetWindowView::checkReplaceQuotes() {
+    c_.选择框1->setChecked(true);
+}
+
+void SnippetWindowView::showCodePage() {
+    c_.选择夹1->setCurrentIndex(kCodePage);
+}
+
+void SnippetWindowView::showCode(const Text& code) {
+    c_.超级编辑框4->setText(code);
+    c_.超级编辑框4->setFocus();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "SnippetView.h"
+
+struct MainControls;
+
+// The snippet handler's view of the main window. User-interface thread only; the controls must
+// outlive it.
+class SnippetWindowView : public SnippetView {
+public:
+    explicit SnippetWindowView(const MainControls& controls) : c_(controls) {}
+
+    Text sourceText() const override;
+    Text patternText() const override;
+    bool caseSensitive() const override;
+    void setPatternText(const Text& pattern) override;
+    void checkReplaceQuotes() override;
+    void showCodePage() override;
+    void showCode(const Text& code) override;
+
+private:
+    const MainControls& c_;
+};
