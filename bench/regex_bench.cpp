@@ -1,6 +1,8 @@
 // Times 创建 of the regex class over a generated text (10 MB of code page 936 unless a size in
 // megabytes is given) and prints, per pattern, the conversion of the text to UTF-16, the matching
 // alone, the whole 创建 and the number of matches. Each figure is the best of three runs.
+// Then, for patterns that backtrack without end, how long 创建 takes to give up after a stop
+// request (the worst of several requests at different moments of the run).
 //
 //   regex_bench [megabytes]
 #include <algorithm>
@@ -8,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "CodePage.h"
 #include "RegexClass.h"
@@ -91,6 +95,25 @@ Figures measure(const Text& pattern, const Text& text) {
     return best;
 }
 
+// The longest time from a stop request to the end of 创建, over requests made 10, 60, ... ms
+// into the run.
+double worstStopLatency(const Text& pattern, const Text& text) {
+    double worst = 0;
+    for (int delay = 10; delay <= 260; delay += 50) {
+        std::stop_source source;
+        正则表达式类 regex;
+        regex.setStopToken(source.get_token());
+        Clock::time_point requested;
+        std::thread worker([&] { regex.创建(pattern, text, false, true, true, false); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        requested = Clock::now();
+        source.request_stop();
+        worker.join();
+        worst = std::max(worst, millisecondsSince(requested));
+    }
+    return worst;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +126,26 @@ int main(int argc, char** argv) {
         const Figures f = measure(Text(pattern), text);
         std::printf("%-16s %10d %12.1f %12.1f %12.1f\n", pattern, f.count, f.convert, f.match,
                     f.create);
+    }
+
+    std::string lines;
+    while (lines.size() < text.size()) {
+        lines += "aaaaaaaaaaaaaaaaaaaaaa x\r\n";
+    }
+    const struct {
+        const char* pattern;
+        std::string text;
+    } hostile[] = {
+        {"(a+)+$", lines.substr(0, 2000 * 26)},
+        {"(a+)+$", lines},
+        {"(a+)+$", std::string(100'000, 'a') + " x"},
+        {"(?:.|\\s)*x", text.bytes()},
+        {"(\\w+\\s?)*$", text.bytes()},
+    };
+    std::printf("\n%-16s %10s %16s\n", "stopped pattern", "text", "worst stop ms");
+    for (const auto& h : hostile) {
+        std::printf("%-16s %10zu %16.1f\n", h.pattern, h.text.size(),
+                    worstStopLatency(Text(h.pattern), Text(h.text)));
     }
     return 0;
 }

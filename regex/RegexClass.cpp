@@ -55,16 +55,19 @@ std::size_t byteOffset(const Text& text, std::vector<std::size_t>& index, std::u
     return p;
 }
 
-// The text of group g (0: the whole match) of match i (0-based), with its byte offset in subject
-// into position when given (then subject is not null); the empty text and -1 when out of range,
-// unset or empty.
+// The text of group g (0: the whole match) of match number n (1-based), with its byte offset in
+// subject into position when given (then subject is not null); the empty text and -1 when out of
+// range, unset or empty.
 Text spanText(const MatchCollection* matches, const Text* subject,
-              std::vector<std::size_t>& byteIndex, int i, int g, int* position) {
+              std::vector<std::size_t>& byteIndex, int n, int g, int* position) {
     if (position != nullptr) {
         *position = -1;
     }
-    if (matches == nullptr || i < 0 || i >= matches->count() || g > matches->groupCount() ||
-        !matches->isSet(i, g)) {
+    if (matches == nullptr || n < 1 || n > matches->count() || g < 0 || g > matches->groupCount()) {
+        return Text();
+    }
+    const int i = n - 1;
+    if (!matches->isSet(i, g)) {
         return Text();
     }
     const std::uint32_t start = matches->start(i, g);
@@ -231,18 +234,13 @@ int 正则表达式类::取匹配数量() const {
 
 Text 正则表达式类::取匹配文本(int 匹配索引, int* 位置) const {
     return spanText(matches_.get(), 位置 != nullptr ? &subjectText() : nullptr, byteIndex_,
-                    匹配索引 - 1, 0, 位置);
+                    匹配索引, 0, 位置);
 }
 
 Text 正则表达式类::取子匹配文本(int 匹配索引, int 子匹配索引, int* 位置) const {
-    if (子匹配索引 < 1) {
-        if (位置 != nullptr) {
-            *位置 = -1;
-        }
-        return Text();
-    }
+    // Group 0 is the whole match, which is not a sub-match.
     return spanText(matches_.get(), 位置 != nullptr ? &subjectText() : nullptr, byteIndex_,
-                    匹配索引 - 1, 子匹配索引, 位置);
+                    匹配索引, 子匹配索引 < 1 ? -1 : 子匹配索引, 位置);
 }
 
 int 正则表达式类::取子匹配数量() const {

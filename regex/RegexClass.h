@@ -82,7 +82,9 @@ public:
     int 取子匹配数量() const;
 
     // Beyond the object model: the reason of the last failure, the shared match collection (null
-    // when there is none), and a stop token that makes a running 创建 give up (Kind::Cancelled).
+    // when there is none), and a stop token that makes a running 创建 give up (Kind::Cancelled)
+    // within a few milliseconds, whatever the pattern and the text; the token may be triggered
+    // from any thread.
     const RegexFailure& lastFailure() const { return failure_; }
     std::shared_ptr<const MatchCollection> matches() const { return matches_; }
     void setStopToken(std::stop_token token) { stop_ = std::move(token); }

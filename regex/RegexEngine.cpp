@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <algorithm>
 #include <climits>
 #include <iterator>
 #include <string_view>
@@ -12,9 +13,17 @@
 
 namespace {
 
-// Only the interpreter, which runs when JIT compilation is not available, uses the heap.
+// Quick calls try at most kWindow start positions, each within small limits: kQuickMatchLimit
+// backtracking steps, a JIT stack of at most kQuickJitStackMax and (for the interpreter) a heap
+// of at most kQuickHeapLimitKiB. Such a call returns within milliseconds, so the stop token,
+// looked at between calls, is honoured in time. A position that needs more is tried again alone
+// with the checked code, whose callouts look at the stop token at every step, within the full
+// limits.
+constexpr std::size_t kWindow = 1024;
+constexpr std::uint32_t kQuickMatchLimit = 4096;
+constexpr std::size_t kQuickJitStackMax = 256 * 1024;
+constexpr std::uint32_t kQuickHeapLimitKiB = 1024;
 constexpr std::uint32_t kHeapLimitKiB = 256 * 1024;
-constexpr std::size_t kCancelCheckInterval = 4096;
 
 struct Pcre2Free {
     void operator()(pcre2_compile_context* p) const { pcre2_compile_context_free(p); }
@@ -85,6 +94,39 @@ RegexFailure cancelled() {
     return {RegexFailure::Kind::Cancelled, {}};
 }
 
+// Whether a quick call failed only because a position needs more than the quick limits.
+bool needsFullLimits(int rc) {
+    return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT ||
+           rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT;
+}
+
+int stopCallout(pcre2_callout_block*, void* stop) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+// Whether the pattern uses \G, which asserts the offset a search starts at. Text between \Q and
+// \E may make this true without need; that only costs speed.
+bool assertsSearchStart(std::u16string_view pattern) {
+    for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] == u'\\') {
+            if (pattern[i + 1] == u'G') {
+                return true;
+            }
+            ++i;
+        }
+    }
+    return false;
+}
+
+// The first start position at or after p: never the second unit of a surrogate pair.
+std::size_t startAt(std::u16string_view subject, std::size_t p) {
+    if (p > 0 && p < subject.size() && subject[p] >= 0xDC00 && subject[p] <= 0xDFFF &&
+        subject[p - 1] >= 0xD800 && subject[p - 1] <= 0xDBFF) {
+        return p + 1;
+    }
+    return p;
+}
+
 // Where the search goes on after an empty match ending at end: one unit further, as JavaScript's
 // global exec does, except that CR LF is one line break (otherwise "$" would also match between
 // CR and LF) and a surrogate pair is one character (a start inside one is not allowed with
@@ -125,11 +167,13 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
     }
     // CR, LF and CR LF end a line, so "." never matches CR or LF. The other options give
     // JavaScript's readings: \u and \x escapes, "$" only at the very end without multiline, "[]"
-    // and "[^]", and a back reference to an unset group matching the empty string.
+    // and "[^]", and a back reference to an unset group matching the empty string. Searching in
+    // windows needs the offset limit.
     pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
     pcre2_set_compile_extra_options(context.get(), PCRE2_EXTRA_ALT_BSUX);
     std::uint32_t flags = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY |
-                          PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF;
+                          PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF |
+                          PCRE2_USE_OFFSET_LIMIT;
     if (options.ignoreCase) {
         flags |= PCRE2_CASELESS;
     }
@@ -147,11 +191,26 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
         return engine;
     }
     engine->code.reset(code);
-    // Without JIT support pcre2_match interprets the pattern.
-    engine->jitCompiled = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    pcre2_code* checked = pcre2_compile(units(pattern16), pattern16.size(),
+                                        flags | PCRE2_AUTO_CALLOUT, &error, &offset, context.get());
+    if (checked == nullptr) {
+        engine->code.reset();
+        failure = failureOf(error);
+        return engine;
+    }
+    engine->checkedCode.reset(checked);
+
+    // pcre2_jit_compile also succeeds without compiling when the pattern starts with (*NO_JIT);
+    // only the size of the compiled code tells. The checked code's limit depends on it.
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    pcre2_jit_compile(checked, PCRE2_JIT_COMPLETE);
+    std::size_t jitSize = 0;
+    engine->jitCompiled =
+        pcre2_pattern_info(checked, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0;
     std::uint32_t groups = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
     engine->groupCount = static_cast<int>(groups);
+    engine->windowed = !assertsSearchStart(pattern16);
     return engine;
 }
 
@@ -168,20 +227,24 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
     }
 
     // The match state is per run: the code is shared by every copy of the regex object.
-    Owned<pcre2_match_context> context(pcre2_match_context_create(nullptr));
+    Owned<pcre2_match_context> quick(pcre2_match_context_create(nullptr));
+    Owned<pcre2_match_context> checked(pcre2_match_context_create(nullptr));
+    Owned<pcre2_jit_stack> quickStack(
+        pcre2_jit_stack_create(kJitStackStart, kQuickJitStackMax, nullptr));
     Owned<pcre2_jit_stack> stack(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
     Owned<pcre2_match_data> data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
-    if (!context || !stack || !data) {
+    if (!quick || !checked || !quickStack || !stack || !data) {
         failure = failureOf(PCRE2_ERROR_NOMEMORY);
         return nullptr;
     }
-    // Either limit stops catastrophic backtracking within about 0.2 s (the interpreter takes longer
-    // per count), while ordinary patterns over 10 MB stay far below them: a call counts only the
-    // backtracking of its own attempts, a few hundred at most for the lazy and greedy groups
-    // measured, however much of the text it scans.
-    pcre2_set_match_limit(context.get(), jitCompiled ? kMatchLimit : kInterpretedMatchLimit);
-    pcre2_set_heap_limit(context.get(), kHeapLimitKiB);
-    pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
+    pcre2_set_match_limit(quick.get(), kQuickMatchLimit);
+    pcre2_set_heap_limit(quick.get(), kQuickHeapLimitKiB);
+    pcre2_jit_stack_assign(quick.get(), nullptr, quickStack.get());
+    pcre2_set_match_limit(checked.get(), jitCompiled ? kMatchLimit : kInterpretedMatchLimit);
+    pcre2_set_heap_limit(checked.get(), kHeapLimitKiB);
+    pcre2_jit_stack_assign(checked.get(), nullptr, stack.get());
+    std::stop_token calloutStop = stop;
+    pcre2_set_callout(checked.get(), stopCallout, &calloutStop);
 
     const std::u16string_view text = *subject;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
@@ -190,23 +253,56 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
     // The first call checks that the whole subject is valid UTF-16; later calls must not check
     // again, since each check reads the whole rest of the subject.
     std::uint32_t matchFlags = 0;
-    std::size_t found = 0;
+    const auto search = [&](const pcre2_code* c, pcre2_match_context* context, std::size_t start,
+                            std::size_t lastStart) {
+        pcre2_set_offset_limit(context, lastStart);
+        const int rc =
+            pcre2_match(c, units(text), text.size(), start, matchFlags, data.get(), context);
+        matchFlags = PCRE2_NO_UTF_CHECK;
+        return rc;
+    };
+
+    // After a quick call that failed for its limits the window shrinks to one position, to find
+    // the one that needs the full limits; then it grows back.
+    std::size_t window = kWindow;
     std::size_t start = 0;
     while (start <= text.size()) {
-        if (found % kCancelCheckInterval == 0 && stop.stop_requested()) {
+        if (stop.stop_requested()) {
             failure = cancelled();
             return nullptr;
         }
-        const int rc = pcre2_match(code.get(), units(text), text.size(), start, matchFlags,
-                                   data.get(), context.get());
+        int rc;
+        std::size_t lastStart = text.size();
+        if (!windowed) {
+            rc = search(checkedCode.get(), checked.get(), start, lastStart);
+        } else {
+            lastStart = std::min(lastStart, start + window - 1);
+            rc = search(code.get(), quick.get(), start, lastStart);
+            if (needsFullLimits(rc) && window > 1) {
+                window = 1;
+                continue;
+            }
+            if (needsFullLimits(rc)) {
+                rc = search(checkedCode.get(), checked.get(), start, lastStart);
+            } else {
+                window = std::min(kWindow, 2 * window);
+            }
+        }
+        if (rc == PCRE2_ERROR_CALLOUT && stop.stop_requested()) {
+            failure = cancelled();
+            return nullptr;
+        }
         if (rc == PCRE2_ERROR_NOMATCH) {
-            break;
+            if (lastStart >= text.size()) {
+                break;
+            }
+            start = startAt(text, lastStart + 1);
+            continue;
         }
         if (rc < 0) {
             failure = failureOf(rc);
             return nullptr;
         }
-        matchFlags = PCRE2_NO_UTF_CHECK;
         // rc is one more than the highest group that was set; the pairs after it are unset.
         for (std::size_t g = 0; g < pairs; ++g) {
             const bool set = g < static_cast<std::size_t>(rc) && ovector[2 * g] != PCRE2_UNSET;
@@ -215,7 +311,6 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
             spans.push_back(set ? static_cast<std::uint32_t>(ovector[2 * g + 1])
                                 : MatchCollection::kUnset);
         }
-        ++found;
         if (!options.global) {
             break;
         }

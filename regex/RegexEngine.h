@@ -14,6 +14,11 @@ struct pcre2_real_code_16;
 
 // A compiled pattern with the options it was compiled with. Immutable once made: execute() may
 // run on several threads at once, each run using its own match state.
+//
+// The pattern is compiled twice: as it is, for speed, and with a callout before every item, so
+// that a run can look at its stop token at every step of the engine's work. execute() searches
+// with the first in calls that each try a bounded number of start positions with a small
+// backtracking budget; a position that needs more is tried alone with the second.
 struct RegexEngine {
     struct Options {
         bool ignoreCase = true;
@@ -21,11 +26,12 @@ struct RegexEngine {
         bool global = true;
     };
 
-    // Per match step (one call into the engine): the backtracking limit, for JIT-compiled code and
-    // for the interpreter that runs where JIT is not available, and the bounds of the stack the
-    // JIT-compiled code runs on.
-    static constexpr std::uint32_t kMatchLimit = 100'000'000;
-    static constexpr std::uint32_t kInterpretedMatchLimit = 10'000'000;
+    // Per start position: the backtracking limit, for JIT-compiled code and for the interpreter
+    // that runs where JIT is not available or the pattern asks for it with (*NO_JIT); either
+    // ends catastrophic backtracking within about 0.25 s of the checked code. Then the bounds of
+    // the stack the JIT-compiled code runs on.
+    static constexpr std::uint32_t kMatchLimit = 10'000'000;
+    static constexpr std::uint32_t kInterpretedMatchLimit = 4'000'000;
     static constexpr std::size_t kJitStackStart = 32 * 1024;
     static constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
 
@@ -38,7 +44,9 @@ struct RegexEngine {
 
     // Lists the matches of the pattern in subject, left to right and not overlapping (only the
     // first without options.global). Null when there is no code, when a match step fails, or when
-    // stop is requested; failure then says why. REQUIRES: subject is not null.
+    // stop is requested; failure then says why. A stop request ends the run within a few
+    // milliseconds of engine work, whatever the pattern and the subject. REQUIRES: subject is not
+    // null.
     std::shared_ptr<const MatchCollection> execute(std::shared_ptr<const std::u16string> subject,
                                                    const std::stop_token& stop,
                                                    RegexFailure& failure) const;
@@ -52,6 +60,11 @@ struct RegexEngine {
     Text pattern;  // the pattern as given to the engine (after the quote step)
     Options options;
     std::unique_ptr<pcre2_real_code_16, CodeFree> code;  // null when the pattern is not valid
+    // The same pattern with a callout before every item; null when code is.
+    std::unique_ptr<pcre2_real_code_16, CodeFree> checkedCode;
     int groupCount = 0;
-    bool jitCompiled = false;
+    bool jitCompiled = false;  // whether checkedCode runs JIT-compiled
+    // False when searching in windows of start positions would change what the pattern means
+    // (\G asserts the start of the search); every call then uses checkedCode.
+    bool windowed = true;
 };

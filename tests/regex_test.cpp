@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <time.h>
 
+#include <atomic>
+#include <chrono>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "CodePage.h"
@@ -178,12 +184,12 @@ TEST(RegexState, NumbersOutOfRangeGiveTheEmptyText) {
     ASSERT_TRUE(create(re, u"(a)(b)?", u"a ab"));
     ASSERT_EQ(re.取匹配数量(), 2);
     int position = 7;
-    for (const int i : {-1, 0, 3}) {
+    for (const int i : {INT_MIN, -1, 0, 3, INT_MAX}) {
         EXPECT_EQ(re.取匹配文本(i, &position), Text()) << i;
         EXPECT_EQ(position, -1);
         EXPECT_EQ(re.取子匹配文本(i, 1), Text()) << i;
     }
-    for (const int j : {-1, 0, 3}) {
+    for (const int j : {INT_MIN, -1, 0, 3, INT_MAX}) {
         EXPECT_EQ(re.取子匹配文本(2, j, &position), Text()) << j;
         EXPECT_EQ(position, -1);
     }
@@ -373,6 +379,94 @@ TEST(RegexLimits, DeepBacktrackingEndsWithTheDepthLimit) {
     // The same pattern over an ordinary line is fine.
     EXPECT_TRUE(create(re, u"(.)+$", std::u16string(10'000, u'a')));
     EXPECT_EQ(re.取子匹配文本(1, 1), Text("a"));
+}
+
+TEST(RegexLimits, NoJitPatternRunsWithTheInterpreterLimit) {
+    // About 5 million steps for the interpreter, which allows 4 million; the JIT-compiled code
+    // counts fewer steps and stays within its own limit.
+    const std::u16string subject = std::u16string(21, u'a') + u"cb";
+    正则表达式类 re;
+    EXPECT_FALSE(create(re, u"(*NO_JIT)(a+)+b", subject));
+    EXPECT_EQ(re.lastFailure().kind, Kind::MatchLimit);
+    EXPECT_TRUE(create(re, u"(a+)+b", subject));
+    EXPECT_EQ(re.取匹配数量(), 0);
+}
+
+// The engine searches in windows of start positions and tries a position that needs much
+// backtracking again alone; neither may change what is found.
+TEST(RegexLimits, SearchingInPartsFindsWhatOneSearchFinds) {
+    const std::u16string gap(1023, u'x');
+    const std::u16string runs = u"aaaaaaaaaaaaaaaaaaab aaaaaaaaaaaaaaaaaaab ac";
+    struct Case {
+        std::u16string pattern;
+        std::u16string subject;
+        Options options;
+        int count;
+        std::u16string last;
+    };
+    const Case cases[] = {
+        // Matches that start at the end of one window and go on into the next.
+        {u"ab", gap + u"ab" + gap + gap + u"ab", {}, 2, u"ab"},
+        {u"(?<=x)ab", gap + u"ab" + gap + u"ab", {}, 2, u"ab"},
+        {u"x+ab", gap + u"ab", {}, 1, gap + u"ab"},
+        // "^" without multiline and \G assert the start of the text and of the search.
+        {u"^x", gap + gap, {.multiline = false}, 1, u"x"},
+        {u"\\Gx", gap + u"b" + gap + gap, {}, 1023, u"x"},
+        // Positions that need many steps, between ones that need few.
+        {u"(a+)+c", runs + runs, {}, 2, u"ac"},
+        {u"(a+)+c|b", runs, {}, 3, u"ac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(gbk(c.pattern)));
+        正则表达式类 re;
+        ASSERT_TRUE(create(re, c.pattern, c.subject, c.options));
+        EXPECT_EQ(re.取匹配数量(), c.count);
+        EXPECT_EQ(re.取匹配文本(c.count), gbk(c.last));
+    }
+}
+
+// The processor time a thread has used so far.
+std::chrono::nanoseconds cpuTime(std::thread& thread) {
+    clockid_t clock{};
+    timespec used{};
+    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &used) != 0) {
+        return {};
+    }
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+TEST(RegexLimits, StopEndsARunInsideTheEngineWork) {
+    std::u16string lines;
+    for (int i = 0; i < 20'000; ++i) {
+        lines += u"aaaaaaaaaaaaaaaaaaaaaa x\r\n";
+    }
+    const std::u16string subjects[] = {
+        // Many start positions, each within the backtracking limit: minutes of work.
+        lines,
+        // One start position that reaches the backtracking limit only after a long time.
+        std::u16string(10'000, u'a') + u" x",
+    };
+    for (const std::u16string& subject : subjects) {
+        std::stop_source source;
+        正则表达式类 re;
+        re.setStopToken(source.get_token());
+        std::atomic<bool> done = false;
+        bool created = true;
+        std::thread worker([&] {
+            created = create(re, u"(a+)+$", subject);
+            done = true;
+        });
+        // Setting up takes about a millisecond: after 50 ms the worker is in the engine's work.
+        using namespace std::chrono_literals;
+        while (!done && cpuTime(worker) < 50ms) {
+            std::this_thread::yield();
+        }
+        source.request_stop();
+        worker.join();
+        EXPECT_FALSE(created);
+        EXPECT_EQ(re.lastFailure().kind, Kind::Cancelled);
+    }
 }
 
 TEST(RegexLimits, StopTokenCancelsCreate) {
