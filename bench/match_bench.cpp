@@ -2,7 +2,8 @@
 // - per pattern, the time from the click on "匹配" until the table holds every row, the longest
 //   stall of the user-interface thread during the run, the row count and the peak resident memory,
 //   and, when node is installed, the time of a JavaScript RegExp global exec loop over the same
-//   text and the ratio of the two (the runs repeat a run over an unchanged source);
+//   text and the ratio of the two (best of three runs each; the runs repeat a run over an
+//   unchanged source, the longest stall is that of all three);
 // - after the run of \w+, source navigation on its rows: the jump to the first, the middle and
 //   the last row while the editor holds what the run searched and after an edit, and "前找" and
 //   "后找" from the middle of the text;
@@ -358,17 +359,25 @@ int main(int argc, char** argv) {
     const auto [firstMs, firstStall] = clickAndWait(QStringLiteral("\\w+@\\w+\\.com"));
     std::printf("first run after loading: %.0f ms, longest stall %.1f ms\n\n", firstMs, firstStall);
 
-    std::printf("%-16s %10s %10s %12s %12s %10s %8s\n", "pattern", "rows", "time ms",
+    std::printf("%-16s %10s %10s %12s %12s %10s %8s\n", "pattern", "rows", "best ms",
                 "max stall ms", "peak RSS MB", "node ms", "ratio");
     const QStringList patterns = {QStringLiteral("\\w+"), QStringLiteral("(\\d+)-(\\d+)"),
                                   QStringLiteral("a(.*?)b"), QStringLiteral("\\w+@\\w+\\.com")};
     double repeatStall = 0;
     for (const QString& pattern : patterns) {
-        const auto [ours, maxStall] = clickAndWait(pattern);
+        // The best of three runs on either side: the machine may be shared.
+        double ours = 1e300;
+        double maxStall = 0;
+        double node = 1e300;
+        long nodeCount = 0;
+        for (int i = 0; i < 3; ++i) {
+            const auto [ms, stalled] = clickAndWait(pattern);
+            ours = std::min(ours, ms);
+            maxStall = std::max(maxStall, stalled);
+            node = std::min(node, nodeMs(sourceFile, pattern, &nodeCount));
+        }
         repeatStall = std::max(repeatStall, maxStall);
         const int rows = window->resultsModel().rowCount();
-        long nodeCount = 0;
-        const double node = nodeMs(sourceFile, pattern, &nodeCount);
         std::printf("%-16s %10d %10.0f %12.1f %12ld %10s %8s\n", qPrintable(pattern), rows, ours,
                     maxStall, peakRssMb(),
                     node < 0 ? "-" : qPrintable(QString::number(node, 'f', 0)),
