@@ -32,6 +32,13 @@ void readAsPlainText(QString& s) {
 PlainTextMirror::PlainTextMirror(QTextDocument* document, QObject* parent)
     : QObject(parent), document_(document) {
     connect(document, &QTextDocument::contentsChange, this, &PlainTextMirror::follow);
+    readAgainLater_.setSingleShot(true);
+    readAgainLater_.setInterval(0);
+    connect(&readAgainLater_, &QTimer::timeout, this, [this] {
+        if (!valid_) {
+            readAgain();
+        }
+    });
     readAgain();
 }
 
@@ -49,7 +56,7 @@ void PlainTextMirror::follow(int position, int charsRemoved, int charsAdded) {
     const int characters = document_->characterCount();  // the last paragraph separator included
     if (charsAdded > kLargeChange || position < 0 || position > text_.size()) {
         valid_ = false;
-        readAgainLater();
+        readAgainLater_.start();
         return;
     }
     // Some changes count the last paragraph separator (replacing the whole text), others do not;
@@ -66,7 +73,7 @@ void PlainTextMirror::follow(int position, int charsRemoved, int charsAdded) {
     text_.replace(position, std::min<qsizetype>(charsRemoved, text_.size() - position), inserted);
     if (text_.size() != characters - 1) {
         valid_ = false;
-        readAgainLater();
+        readAgainLater_.start();
     }
 }
 
@@ -74,22 +81,4 @@ void PlainTextMirror::readAgain() const {
     text_ = document_->toPlainText();
     valid_ = true;
     ++wholeReads_;
-}
-
-void PlainTextMirror::readAgainLater() {
-    // After the document's whole edit (one action may send several notifications), not at the
-    // next click.
-    if (readPending_) {
-        return;
-    }
-    readPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            readPending_ = false;
-            if (!valid_) {
-                readAgain();
-            }
-        },
-        Qt::QueuedConnection);
 }

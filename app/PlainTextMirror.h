@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QTextDocument;
 
@@ -30,7 +31,6 @@ public:
 private:
     void follow(int position, int charsRemoved, int charsAdded);
     void readAgain() const;
-    void readAgainLater();
 
     QTextDocument* document_;
     // The document's characters, without its last paragraph separator; valid_ while it follows
@@ -38,5 +38,7 @@ private:
     mutable QString text_;
     mutable bool valid_ = false;
     mutable int wholeReads_ = 0;
-    bool readPending_ = false;
+    // Reads the document again after its whole edit (one action may send several notifications),
+    // rather than at the next click.
+    QTimer readAgainLater_;
 };

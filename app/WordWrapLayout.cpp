@@ -51,7 +51,12 @@ private:
 }  // namespace
 
 WordWrapLayout::WordWrapLayout(QTextDocument* document, QWidget* viewport)
-    : QPlainTextDocumentLayout(document), viewport_(viewport) {}
+    : QPlainTextDocumentLayout(document), viewport_(viewport) {
+    sizeChangedLater_.setSingleShot(true);
+    sizeChangedLater_.setInterval(0);
+    connect(&sizeChangedLater_, &QTimer::timeout, this,
+            [this] { emit documentSizeChanged(documentSize()); });
+}
 
 QRectF WordWrapLayout::blockBoundingRect(const QTextBlock& block) const {
     // The base class lays out a block without lines itself; give it one laid out here.
@@ -124,22 +129,6 @@ void WordWrapLayout::layOut(const QTextBlock& block) {
     const int lineCount = doc->lineCount();
     QTextBlock(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
     if (doc->lineCount() != lineCount) {
-        documentSizeChangedLater();
+        sizeChangedLater_.start();
     }
-}
-
-void WordWrapLayout::documentSizeChangedLater() {
-    // Layouts are made on demand, also while a view adjusts its scroll bars to the document's
-    // size; telling it at once would enter that adjustment again.
-    if (sizeChangePending_) {
-        return;
-    }
-    sizeChangePending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            sizeChangePending_ = false;
-            emit documentSizeChanged(documentSize());
-        },
-        Qt::QueuedConnection);
 }

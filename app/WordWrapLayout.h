@@ -2,6 +2,7 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
+#include <QTimer>
 
 class QWidget;
 
@@ -28,9 +29,10 @@ protected:
 
 private:
     void layOut(const QTextBlock& block);
-    void documentSizeChangedLater();
 
     QPointer<QWidget> viewport_;
     int blockCount_ = 1;  // the document's block count at the last documentChanged
-    bool sizeChangePending_ = false;
+    // Layouts are made on demand, also while a view adjusts its scroll bars to the document's
+    // size; telling it of a new size at once would enter that adjustment again.
+    QTimer sizeChangedLater_;
 };

@@ -185,6 +185,35 @@ void releaseSpare(String& s) {
     }
 }
 
+// Reads utf16 as both encodings do: up to the first U+0000, with every line break as CR LF when
+// lineBreaksToCrLf. ascii gets each unit below 0x80 (both units of CR LF), other each unit from
+// 0x80 on; a surrogate pair reaches other as its high unit alone, since nothing beyond the Basic
+// Multilingual Plane is in the code page and the pair becomes one '?'.
+template <class Ascii, class Other>
+void readUtf16(std::u16string_view utf16, bool lineBreaksToCrLf, Ascii ascii, Other other) {
+    const char16_t* p = utf16.data();
+    const char16_t* const end = p + utf16.size();
+    while (p != end) {
+        const char16_t c = *p++;
+        if (c >= 0x80) {
+            if (isHighSurrogate(c) && p != end && isLowSurrogate(*p)) {
+                ++p;
+            }
+            other(c);
+        } else if (c == 0) {
+            break;
+        } else if (lineBreaksToCrLf && (c == u'\r' || c == u'\n')) {
+            ascii(u'\r');
+            ascii(u'\n');
+            if (c == u'\r' && p != end && *p == u'\n') {
+                ++p;
+            }
+        } else {
+            ascii(c);
+        }
+    }
+}
+
 }  // namespace
 
 std::u16string textToUtf16(const Text& text) {
@@ -218,39 +247,19 @@ std::u16string textToUtf16(const Text& text) {
 
 Text utf16ToText(std::u16string_view utf16, bool lineBreaksToCrLf) {
     const Tables& t = tables();
-    const char16_t* p = utf16.data();
-    const char16_t* const end = p + utf16.size();
     // A unit gives at most two bytes: a double-byte character, or CR LF for a line break.
     std::string result(utf16.size() * 2, '\0');
     char* out = result.data();
-    while (p != end) {
-        const char16_t c = *p++;
-        if (c < 0x80) {
-            if (c == 0) {
-                break;
-            }
-            if (lineBreaksToCrLf && (c == u'\r' || c == u'\n')) {
-                *out++ = '\r';
-                *out++ = '\n';
-                if (c == u'\r' && p != end && *p == u'\n') {
-                    ++p;
-                }
+    readUtf16(
+        utf16, lineBreaksToCrLf, [&out](char16_t c) { *out++ = static_cast<char>(c); },
+        [&out, &t](char16_t c) {
+            if (const std::uint16_t code = t.encode[c]; code >= 0x100) {
+                *out++ = static_cast<char>(code >> 8);
+                *out++ = static_cast<char>(code & 0xFF);
             } else {
-                *out++ = static_cast<char>(c);
+                *out++ = code != 0 ? static_cast<char>(code) : '?';
             }
-        } else if (const std::uint16_t code = t.encode[c]; code >= 0x100) {
-            *out++ = static_cast<char>(code >> 8);
-            *out++ = static_cast<char>(code & 0xFF);
-        } else if (code != 0) {
-            *out++ = static_cast<char>(code);
-        } else {
-            // Beyond the Basic Multilingual Plane nothing is in the code page: one '?' per pair.
-            *out++ = '?';
-            if (isHighSurrogate(c) && p != end && isLowSurrogate(*p)) {
-                ++p;
-            }
-        }
-    }
+        });
     result.resize(static_cast<std::size_t>(out - result.data()));
     releaseSpare(result);
     return Text(std::move(result));
@@ -258,7 +267,7 @@ Text utf16ToText(std::u16string_view utf16, bool lineBreaksToCrLf) {
 
 std::u16string utf16ThroughCodePage(std::u16string_view utf16, bool lineBreaksToCrLf) {
     const Tables& t = tables();
-    const char16_t* p = utf16.data();
+    const char16_t* const p = utf16.data();
     const char16_t* const end = p + utf16.size();
     // Sized from the input so that a large text is neither reallocated nor shrunk afterwards: a
     // line break that is not CR LF already grows by one unit; a surrogate pair shrinks by one.
@@ -273,29 +282,9 @@ std::u16string utf16ThroughCodePage(std::u16string_view utf16, bool lineBreaksTo
     }
     std::u16string result(size, u'\0');
     char16_t* out = result.data();
-    while (p != end) {
-        const char16_t c = *p++;
-        if (c < 0x80) {
-            if (c == 0) {
-                break;
-            }
-            if (lineBreaksToCrLf && (c == u'\r' || c == u'\n')) {
-                *out++ = u'\r';
-                *out++ = u'\n';
-                if (c == u'\r' && p != end && *p == u'\n') {
-                    ++p;
-                }
-            } else {
-                *out++ = c;
-            }
-        } else {
-            // Beyond the Basic Multilingual Plane nothing is in the code page: one '?' per pair.
-            if (isHighSurrogate(c) && p != end && isLowSurrogate(*p)) {
-                ++p;
-            }
-            *out++ = t.through[c];
-        }
-    }
+    readUtf16(
+        utf16, lineBreaksToCrLf, [&out](char16_t c) { *out++ = c; },
+        [&out, &t](char16_t c) { *out++ = t.through[c]; });
     result.resize(static_cast<std::size_t>(out - result.data()));
     releaseSpare(result);  // only after a U+0000 early in the text
     return result;
