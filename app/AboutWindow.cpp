@@ -7,17 +7,24 @@ AboutWindow::AboutWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("关于窗口"));
-    setWindowTitle(QString());
+    // The title shows nothing. An empty title would not do: window systems then show the
+    // program's name in its place.
+    setWindowTitle(QStringLiteral(" "));
+    // The labels are black whatever the desktop's colour scheme.
+    QPalette labels = palette();
+    labels.setColor(QPalette::WindowText, Qt::black);
 
     auto* caption = new QLabel(QStringLiteral("自愿打赏"), this);
     caption->setObjectName(QStringLiteral("透明标签1"));
     caption->setGeometry(88, 112, 56, 32);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    caption->setPalette(labels);
 
     auto* notice = new QLabel(QStringLiteral("本工具免费使用，打赏全凭自愿"), this);
     notice->setObjectName(QStringLiteral("透明标签4"));
     notice->setGeometry(19, 47, 208, 32);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    notice->setPalette(labels);
     QFont font = notice->font();
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(14);

@@ -13,7 +13,8 @@ void CopyHandler::copyPattern() {
         dialogs_.message(QStringLiteral("复制个猫猫！！内容都没！"), MessageIcon::None);
         return;
     }
-    dialogs_.setClipboardText(toQString(c_.超级编辑框1->text()));
+    // The editor's own text, so that nothing the code page lacks turns into "?".
+    dialogs_.setClipboardText(c_.超级编辑框1->rawText());
     c_.透明标签_提示->setText(QStringLiteral("复制成功！"));
 }
 

@@ -27,6 +27,11 @@ W* make(QWidget* parent, const char* name, int x, int y, int w, int h) {
     return widget;
 }
 
+template <class W>
+W* make(QWidget* parent, const char* name, const QRect& r) {
+    return make<W>(parent, name, r.x(), r.y(), r.width(), r.height());
+}
+
 QLabel* makeLabel(QWidget* parent, const char* name, QRect r, const QString& text, QColor color) {
     auto* label = make<QLabel>(parent, name, r.x(), r.y(), r.width(), r.height());
     label->setText(text);
@@ -68,7 +73,7 @@ QLineEdit* makeLineEdit(QWidget* parent, const char* name, QRect r) {
 
 MainControls createMainControls(QWidget* win, ResultsModel* results) {
     MainControls c;
-    c.选择夹1 = make<QTabWidget>(win, "选择夹1", 8, 129, 664, 262);
+    c.选择夹1 = make<QTabWidget>(win, "选择夹1", kTabDesign);
     for (const char* title : {"源文本", "匹配结果", "生成代码", "贪婪模式"}) {
         c.选择夹1->addTab(new QWidget, QString::fromUtf8(title));
     }
@@ -113,7 +118,7 @@ MainControls createMainControls(QWidget* win, ResultsModel* results) {
     c.按钮3 = makeButton(tab, "按钮3", {128, 85, 88, 24}, QStringLiteral("清空"));
     c.按钮2 = makeButton(tab, "按钮2", {16, 85, 88, 24}, QStringLiteral("加入"));
 
-    c.编辑框3 = make<QPlainTextEdit>(tab, "编辑框3", 13, 126, 632, 90);
+    c.编辑框3 = make<QPlainTextEdit>(tab, "编辑框3", kExpressionDesign);
     c.编辑框3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     c.编辑框3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     c.编辑框3->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -132,12 +137,12 @@ MainControls createMainControls(QWidget* win, ResultsModel* results) {
     c.透明标签2 =
         makeLabel(tab, "透明标签2", {11, 38, 64, 24}, QStringLiteral("前关键词："), keywordColour);
     c.按钮12 = makeButton(tab, "按钮12", {8, 26, 48, 24}, QStringLiteral("复制"));
-    c.超级编辑框4 = make<SuperEditor>(tab, "超级编辑框4", 8, 57, 648, 191);
+    c.超级编辑框4 = make<SuperEditor>(tab, "超级编辑框4", kCodeDesign);
     c.超级编辑框4->setPlainText(QStringLiteral("当前未生成代码"));
-    c.超级编辑框2 = make<SuperEditor>(tab, "超级编辑框2", 8, 62, 648, 192);
+    c.超级编辑框2 = make<SuperEditor>(tab, "超级编辑框2", kSourceDesign);
     c.超级编辑框1 = make<SuperEditor>(win, "超级编辑框1", 8, 40, 664, 72);
 
-    c.超级列表框1 = make<QTableView>(tab, "超级列表框1", 8, 32, 648, 214);
+    c.超级列表框1 = make<QTableView>(tab, "超级列表框1", kResultsDesign);
     c.超级列表框1->setModel(results);
     c.超级列表框1->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.超级列表框1->setSelectionMode(QAbstractItemView::SingleSelection);

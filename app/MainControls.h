@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include <QRect>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -19,6 +21,13 @@ class SuperEditor;
 
 // The pages of 选择夹1.
 enum Page : int { kSourcePage = 0, kResultsPage = 1, kCodePage = 2, kBuilderPage = 3 };
+
+// Design places of the controls that the layout rule sizes.
+constexpr QRect kTabDesign(8, 129, 664, 262);
+constexpr QRect kSourceDesign(8, 62, 648, 192);
+constexpr QRect kResultsDesign(8, 32, 648, 214);
+constexpr QRect kCodeDesign(8, 57, 648, 191);
+constexpr QRect kExpressionDesign(13, 126, 632, 90);
 
 // Every control of the main window's definition. The controls belong to their Qt parents; this
 // only points at them. Each objectName is the control's name in the definition.

@@ -18,6 +18,7 @@
 #include "BuilderHandler.h"
 #include "BuilderWindowView.h"
 #include "CopyHandler.h"
+#include "FetchRunner.h"
 #include "MatchRunner.h"
 #include "MatchWindowView.h"
 #include "NavigationHandler.h"
@@ -25,6 +26,7 @@
 #include "ResultsModel.h"
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
+#include "SourceFetchView.h"
 #include "SuperEditor.h"
 
 namespace {
@@ -74,6 +76,12 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     navigationView_ =
         std::make_unique<NavigationWindowView>(*this, c_, *results_, dialogs_, frame_);
     navigation_ = std::make_unique<NavigationHandler>(*navigationView_);
+    fetchView_ = std::make_unique<SourceFetchView>(
+        this,
+        SourceFetchView::Controls{c_.单选框_模式1, c_.单选框_模式2, c_.单选框_模式3,
+                                  c_.超级编辑框2},
+        dialogs_);
+    fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
     bindEvents();
 }
 
@@ -91,6 +99,7 @@ MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs) {
 MainWindow::~MainWindow() {
     // Workers hand their steps to the window: stop and join them before any control goes.
     runner_.reset();
+    fetcher_.reset();
     // The controls go next, while the views and handlers bound to their signals still exist.
     delete client_;
 }
@@ -109,6 +118,7 @@ void MainWindow::bindEvents() {
     connect(c_.按钮5, &QPushButton::clicked, this, [this] { builder_->addExpressionAndMatch(); });
     connect(c_.按钮9, &QPushButton::clicked, this, [this] { navigation_->findBefore(); });
     connect(c_.按钮10, &QPushButton::clicked, this, [this] { navigation_->findAfter(); });
+    connect(c_.按钮6, &QPushButton::clicked, fetcher_.get(), &FetchRunner::start);
     // Double-click, or Enter on the current row.
     connect(c_.超级列表框1, &QAbstractItemView::activated, this,
             [this] { navigation_->jumpToRow(); });
@@ -161,17 +171,23 @@ void MainWindow::onSizeChanged() {
 }
 
 void MainWindow::applyLayoutRule(int w, int h) {
+    // The status bar runs along the bottom edge over the full width. The tab control ends at its
+    // top edge, and each big page control keeps its design distance to the tab control's bottom,
+    // so that the last rows, lines and scroll bar ends stay reachable.
+    const int barHeight = c_.状态条1->sizeHint().height();
+    const int tabHeight = h - barHeight - kTabDesign.top();
+    const auto pageHeight = [tabHeight](const QRect& design) {
+        return tabHeight - kTabDesign.height() + design.height();
+    };
     c_.超级编辑框1->resize(w - 15, c_.超级编辑框1->height());
-    c_.超级编辑框2->resize(w - 30, h);
-    c_.选择夹1->resize(w - 15, h);
-    c_.超级列表框1->resize(w - 30, h);
-    c_.超级编辑框4->resize(w - 30, h);
-    c_.编辑框3->resize(w - 30, h);
+    c_.超级编辑框2->resize(w - 30, pageHeight(kSourceDesign));
+    c_.选择夹1->resize(w - 15, tabHeight);
+    c_.超级列表框1->resize(w - 30, pageHeight(kResultsDesign));
+    c_.超级编辑框4->resize(w - 30, pageHeight(kCodeDesign));
+    c_.编辑框3->resize(w - 30, pageHeight(kExpressionDesign));
     c_.分组框1->move(w - 270, c_.分组框1->y());
     c_.分组框2->move(w - 184, c_.分组框2->y());
     c_.按钮_生成代码->move(w - 100, c_.按钮_生成代码->y());
-    // The status bar always runs along the bottom edge, over the full width.
-    const int barHeight = c_.状态条1->sizeHint().height();
     c_.状态条1->setGeometry(0, h - barHeight, w, barHeight);
 }
 

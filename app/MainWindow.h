@@ -10,6 +10,7 @@
 class BuilderHandler;
 class BuilderWindowView;
 class CopyHandler;
+class FetchRunner;
 class MatchRunner;
 class MatchWindowView;
 class NavigationHandler;
@@ -17,6 +18,7 @@ class NavigationWindowView;
 class ResultsModel;
 class SnippetHandler;
 class SnippetWindowView;
+class SourceFetchView;
 class UserDialogs;
 
 // The main window "正则匹配工具": the controls of its definition, the layout rule, and the
@@ -39,6 +41,7 @@ public:
     QWidget* clientArea() const { return client_; }
     ResultsModel& resultsModel() const { return *results_; }
     MatchRunner& matchRunner() const { return *runner_; }
+    FetchRunner& fetchRunner() const { return *fetcher_; }
 
 protected:
     // The client area's size changes; key presses and right clicks in the results table.
@@ -65,6 +68,8 @@ private:
     std::unique_ptr<CopyHandler> copy_;
     std::unique_ptr<NavigationWindowView> navigationView_;
     std::unique_ptr<NavigationHandler> navigation_;
+    std::unique_ptr<SourceFetchView> fetchView_;
+    std::unique_ptr<FetchRunner> fetcher_;  // goes before fetchView_
 };
 
 // Loads the main window through the frame (created event, first layout, centred, shown).

@@ -4,7 +4,9 @@
 #include <QTabWidget>
 
 #include "MainControls.h"
+#include "QuoteMarker.h"
 #include "SuperEditor.h"
+#include "TextQt.h"
 
 Text SnippetWindowView::sourceText() const {
     return c_.超级编辑框2->text();
@@ -18,8 +20,8 @@ bool SnippetWindowView::caseSensitive() const {
     return c_.选择框2->isChecked();
 }
 
-void SnippetWindowView::setPatternText(const Text& pattern) {
-    c_.超级编辑框1->setText(pattern);
+void SnippetWindowView::markQuotesInPattern() {
+    c_.超级编辑框1->replaceCharacter(QLatin1Char('"'), toQString(Text(kQuoteMarker)));
 }
 
 void SnippetWindowView::checkReplaceQuotes() {

@@ -13,7 +13,7 @@ public:
     Text sourceText() const override;
     Text patternText() const override;
     bool caseSensitive() const override;
-    void setPatternText(const Text& pattern) override;
+    void markQuotesInPattern() override;
     void checkReplaceQuotes() override;
     void showCodePage() override;
     void showCode(const Text& code) override;

@@ -81,6 +81,33 @@ void SuperEditor::setText(const Text& text) {
     setPlainText(s);
 }
 
+QString SuperEditor::rawText() const {
+    const QString raw = document()->toRawText();
+    QString s;
+    s.reserve(raw.size());
+    for (const QChar c : raw) {
+        const unsigned u = c.unicode();
+        // The document's own separators are line breaks.
+        if (u - 0x2028u <= 1u || u - 0xFDD0u <= 1u) {
+            s += QStringLiteral("\r\n");
+        } else {
+            s += c;
+        }
+    }
+    return s;
+}
+
+void SuperEditor::replaceCharacter(QChar c, const QString& replacement) {
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (QTextCursor found = document()->find(QString(c), 0, QTextDocument::FindCaseSensitively);
+         !found.isNull();
+         found = document()->find(QString(c), found, QTextDocument::FindCaseSensitively)) {
+        found.insertText(replacement);
+    }
+    edit.endEditBlock();
+}
+
 int SuperEditor::endPosition() const {
     return document()->characterCount() - 1;
 }

@@ -35,6 +35,12 @@ public:
 
     // The content with line breaks as LF, for callers that convert it elsewhere.
     QString plainText() const { return toPlainText(); }
+    // The content exactly as it stands, line breaks as CR LF: unlike text(), characters that the
+    // code page lacks and no-break spaces are kept.
+    QString rawText() const;
+    // Replaces every occurrence of c by replacement in place, as one undo step; the rest of the
+    // content, characters the code page lacks included, stays as it is.
+    void replaceCharacter(QChar c, const QString& replacement);
 
 private:
     // The number of positions; the end of the text is this position.

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -42,13 +43,15 @@ void QtUserDialogs::messageModeless(const QString& text, MessageIcon icon, const
 
 std::optional<QString> QtUserDialogs::inputText(const QString& title, const QString& prompt,
                                                 const QString& initial) {
-    QInputDialog box;
+    QInputDialog box(owner_);
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setInputMode(QInputDialog::TextInput);
     box.setTextValue(initial);
     box.setWindowModality(Qt::ApplicationModal);
-    // Showing the box focuses its line edit and selects all of it, so typing replaces the text.
+    if (auto* edit = box.findChild<QLineEdit*>()) {
+        edit->selectAll();  // typing replaces the proposal
+    }
     if (box.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -56,7 +59,11 @@ std::optional<QString> QtUserDialogs::inputText(const QString& title, const QStr
 }
 
 bool QtUserDialogs::askYesNo(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No);
+    // No owner, so that the box is modal for every window rather than for one. The label breaks
+    // lines at LF; the CR of a CR LF pair is dropped so that only the break reaches it.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Yes | QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
     return box.exec() == QMessageBox::Yes;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CodePage.h"
+#include "QuoteMarker.h"
 #include "TextOps.h"
 
 namespace {
@@ -46,7 +47,7 @@ struct Words {
     Text patternPlaceholder = utf8ToText("正则表达式文本");
     Text replaceQuotesPlaceholder = utf8ToText("是否替换引号");
     Text caseSensitivePlaceholder = utf8ToText("是否区分大小写");
-    Text quoteMarker = utf8ToText("#引号");
+    Text quoteMarker = Text(kQuoteMarker);
     Text trueWord = boolToText(true);
     Text falseWord = boolToText(false);
 };

@@ -8,7 +8,7 @@ void SnippetHandler::generate() {
     const GeneratedSnippet snippet =
         generateSnippet(view_.sourceText(), view_.patternText(), view_.caseSensitive());
     if (snippet.quoteFound) {
-        view_.setPatternText(snippet.pattern);
+        view_.markQuotesInPattern();
         view_.checkReplaceQuotes();
     }
     view_.showCode(snippet.code);

@@ -11,7 +11,9 @@ public:
     virtual Text patternText() const = 0;  // the pattern editor's text, line breaks as CR LF
     virtual bool caseSensitive() const = 0;
 
-    virtual void setPatternText(const Text& pattern) = 0;
+    // Turns every double quote in the pattern editor into the marker "#引号"; every other
+    // character of the editor stays as the user typed it.
+    virtual void markQuotesInPattern() = 0;
     virtual void checkReplaceQuotes() = 0;
     virtual void showCodePage() = 0;
     // Writes the code editor and gives it the keyboard focus.

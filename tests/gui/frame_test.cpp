@@ -2,6 +2,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -12,6 +13,7 @@
 #include "MainWindow.h"
 #include "MatchRunner.h"
 #include "SuperEditor.h"
+#include "Translation.h"
 
 namespace {
 
@@ -47,6 +49,14 @@ private slots:
         Frame frame;
         QVERIFY(!frame.loadWindow([] { return nullptr; }, false));
         QCOMPARE(frame.windowCount(), 0);
+    }
+
+    void standardButtonsReadInChinese() {
+        QVERIFY(loadToolkitTranslation());
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("是否UTF8编码"), QStringLiteral("x"),
+                        QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+        QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
     }
 
     void processPendingEventsHandlesWhatWaits() {
@@ -96,14 +106,19 @@ private slots:
                 const QSize outer = about->designSize();
                 const QPoint centred((screen.width() - outer.width()) / 2,
                                      (screen.height() - outer.height()) / 2);
-                checked = about->windowTitle().isEmpty() && !main->isEnabled() &&
+                // A blank title, never an empty one (which shows the program's name).
+                const QString title = about->windowHandle()->title();
+                checked = !title.isEmpty() && title.trimmed().isEmpty() && !main->isEnabled() &&
                           about->frameGeometry() == QRect(centred, outer) &&
                           !(about->windowFlags() & Qt::WindowMaximizeButtonHint);
                 auto* picture = about->findChild<PictureBox*>(QStringLiteral("图片框2"));
                 checked = checked && picture->geometry() == QRect(237, -9, 240, 248) &&
                           picture->pictureRect() == QRect(0, 4, 240, 240);
                 auto* caption = about->findChild<QLabel*>(QStringLiteral("透明标签1"));
-                checked = checked && caption->text() == QStringLiteral("自愿打赏");
+                auto* notice = about->findChild<QLabel*>(QStringLiteral("透明标签4"));
+                checked = checked && caption->text() == QStringLiteral("自愿打赏") &&
+                          caption->palette().color(QPalette::WindowText) == Qt::black &&
+                          notice->palette().color(QPalette::WindowText) == Qt::black;
                 // A click on the main window does nothing while the about window is open.
                 QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("按钮7")),
                                   Qt::LeftButton);

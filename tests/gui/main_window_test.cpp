@@ -70,6 +70,23 @@ private:
     }
     void click(const char* name) { ui_->click(name); }
 
+    // The tab control ends at the status bar's top edge, and each big page control keeps its
+    // design distance to the tab control's bottom (so its last line and scroll bar end show).
+    void checkBottoms() {
+        const QRect tab = control("选择夹1")->geometry();
+        QCOMPARE(tab.top(), 129);
+        QCOMPARE(tab.bottom() + 1, control("状态条1")->y());
+        const struct {
+            const char* name;
+            int designMargin;  // design distance from its bottom to the tab control's bottom
+        } pageControls[] = {
+            {"超级编辑框2", 8}, {"超级列表框1", 16}, {"超级编辑框4", 14}, {"编辑框3", 46}};
+        for (const auto& [name, margin] : pageControls) {
+            const QRect r = control(name)->geometry();
+            QCOMPARE(tab.height() - (r.bottom() + 1), margin);
+        }
+    }
+
 private slots:
     void init() {
         dialogs_ = FakeDialogs();
@@ -195,7 +212,8 @@ private slots:
         // The rule has run before the first show, with the client size of that moment.
         const QSize client = window_->clientArea()->size();
         QCOMPARE(control("超级编辑框1")->width(), client.width() - 15);
-        QCOMPARE(control("选择夹1")->size(), QSize(client.width() - 15, client.height()));
+        QCOMPARE(control("选择夹1")->width(), client.width() - 15);
+        checkBottoms();
         QCOMPARE(control("分组框2")->x(), client.width() - 184);
         QCOMPARE(control("状态条1")->geometry().bottom(), client.height() - 1);
         QCOMPARE(control("状态条1")->width(), client.width());
@@ -214,9 +232,10 @@ private slots:
         QCOMPARE(control("超级编辑框1")->width(), w - 15);
         QCOMPARE(control("超级编辑框1")->height(), 72);
         for (const char* name : {"超级编辑框2", "超级列表框1", "超级编辑框4", "编辑框3"}) {
-            QCOMPARE(control(name)->size(), QSize(w - 30, h));
+            QCOMPARE(control(name)->width(), w - 30);
         }
-        QCOMPARE(control("选择夹1")->size(), QSize(w - 15, h));
+        QCOMPARE(control("选择夹1")->width(), w - 15);
+        checkBottoms();
         QCOMPARE(control("分组框1")->pos(), QPoint(w - 270, 25));
         QCOMPARE(control("分组框2")->pos(), QPoint(w - 184, -2));
         QCOMPARE(control("按钮_生成代码")->pos(), QPoint(w - 100, 27));
@@ -243,6 +262,9 @@ private slots:
         QTest::newRow("spaces") << QStringLiteral("   ") << QStringLiteral("   ");
         QTest::newRow("line breaks as CR LF") << QStringLiteral("a\nb") << QStringLiteral("a\r\nb");
         QTest::newRow("chinese") << QStringLiteral("中文\\d+") << QStringLiteral("中文\\d+");
+        // Characters the code page lacks, and a no-break space, are copied as they stand.
+        QTest::newRow("outside the code page")
+            << QStringLiteral("\"한😀\u00A0") << QStringLiteral("\"한😀\u00A0");
     }
 
     void copyPattern() {

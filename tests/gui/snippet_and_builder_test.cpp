@@ -97,6 +97,12 @@ private slots:
                  QStringLiteral("正则.创建 (\"a#引号b\", 被搜索的文本, 假, 真, 真, 假)"));
     }
 
+    void quoteRewriteKeepsWhatTheCodePageLacks() {
+        editor("超级编辑框1")->setPlainText(QStringLiteral("\"한😀\u00A0x\ny\""));
+        click("按钮_生成代码");
+        QCOMPARE(editor("超级编辑框1")->rawText(), QStringLiteral("#引号한😀\u00A0x\r\ny#引号"));
+    }
+
     // ---- "贪婪模式" ----
 
     void addBuildsOneExpression() {

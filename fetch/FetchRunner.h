@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <thread>
+
+#include <QObject>
+#include <QTimer>
+
+#include "FetchView.h"
+#include "HttpSession.h"
+#include "RandomGenerator.h"
+#include "Text.h"
+
+// The action of "网络URL": proposes the URL stored in the settings file, asks for the URL and the
+// page's encoding, fetches the page in the selected mode on a worker thread while the view's
+// modal progress box is up, puts the page into the source editor and stores the URL.
+//
+// Lives on the user-interface thread. One action at a time: the progress box keeps every other
+// window from taking input while the transfer runs. Cancel ends the action at once and leaves the
+// source editor as it was; the worker is told to stop and whatever it still hands over is dropped.
+// The destructor stops and joins every worker, so none outlives the view.
+class FetchRunner : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FetchRunner(FetchView& view, QObject* parent = nullptr);
+    ~FetchRunner() override;
+
+    // The click handler.
+    void start();
+
+    // The directory of the settings file: the executable's unless set otherwise.
+    void setSettingsDirectory(const std::filesystem::path& directory) { directory_ = directory; }
+    std::filesystem::path settingsFile() const;
+
+    // True from the start of a transfer until its action has ended.
+    bool busy() const { return activeRun_ != 0; }
+
+    static constexpr int kProgressIntervalMs = 100;
+
+signals:
+    // Emitted on the user-interface thread when a confirmed action has ended: the page is shown,
+    // the transfer was cancelled, or no mode was selected. The URL is stored by then.
+    void actionEnded();
+
+private:
+    struct Run;
+
+    // Runs on the worker thread; hands its page over with a queued call.
+    void work(int runId, FetchMode mode, Text url, Text request, bool decodeUtf8,
+              std::atomic<std::int64_t>* received, std::stop_token stop);
+    void finish(int runId, const Text& page);
+    void cancel(int runId);
+    void endAction();
+    void storeUrl(const Text& url) const;
+    Run* findRun(int runId) const;
+    void reap(int runId);
+
+    FetchView& view_;
+    std::filesystem::path directory_;
+    RandomGenerator random_;
+    HttpSession session_;
+    QTimer progressTimer_;
+    int lastRun_ = 0;
+    int activeRun_ = 0;  // the run whose action is under way, 0 for none
+    Text actionUrl_;     // the URL of that action, as typed
+    std::list<std::unique_ptr<Run>> runs_;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <QString>
+
+#include "Text.h"
+
+// The radio group "取码模式:".
+enum class FetchMode { None, Mode1, Mode2, Mode3 };
+
+// What the web source fetch needs of the window. Every member is called on the user-interface
+// thread only.
+class FetchView {
+public:
+    virtual ~FetchView() = default;
+
+    // A modal single-line input box with initial all selected; the entered text on OK, nullopt on
+    // Cancel or when the box is closed.
+    virtual std::optional<Text> inputText(const QString& title, const QString& prompt,
+                                          const Text& initial) = 0;
+    // A modal box with Yes and No and no icon, modal for every window. True for Yes.
+    virtual bool askYesNo(const QString& title, const QString& text) = 0;
+
+    // The first selected of 单选框_模式1, 单选框_模式2 and 单选框_模式3; None when none is.
+    virtual FetchMode selectedMode() const = 0;
+    // Replaces the whole text of the source editor 超级编辑框2.
+    virtual void setSourceText(const Text& text) = 0;
+
+    // Shows a box, modal for every window, that tells how many bytes have arrived and offers
+    // Cancel; returns at once. cancelled runs when the user cancels or closes it, never after
+    // closeProgress.
+    virtual void showProgress(std::function<void()> cancelled) = 0;
+    virtual void setProgress(std::int64_t bytesReceived) = 0;
+    // Closes the box of showProgress, if it is open.
+    virtual void closeProgress() = 0;
+};

@@ -1,0 +1,61 @@
+#include "HttpSession.h"
+
+#include <string>
+
+#include "Url.h"
+
+namespace {
+
+// Room for each part, terminating zero included.
+constexpr std::size_t kHostRoom = 256;
+constexpr std::size_t kPathRoom = 2048;
+constexpr std::size_t kCredentialRoom = 128;
+
+bool fits(const UrlParts& parts) {
+    return parts.host.size() < kHostRoom && parts.pathAndQuery.size() < kPathRoom &&
+           parts.user.value_or("").size() < kCredentialRoom &&
+           parts.password.value_or("").size() < kCredentialRoom;
+}
+
+}  // namespace
+
+Bytes HttpSession::httpFetchBody(const Text& url, const TransferControl& control) {
+    const Text cut(url.view().substr(0, url.view().find('#')));
+    const std::optional<UrlParts> parts = splitUrl(cut.view());
+    if (!parts || !isWebScheme(parts->scheme) || !fits(*parts)) {
+        return Bytes();
+    }
+
+    std::lock_guard lock(mutex_);
+    if (!multi_) {
+        multi_ = newCurlMulti();
+        easy_ = newCurlEasy();
+        if (!multi_ || !easy_) {
+            multi_.reset();
+            easy_.reset();
+            return Bytes();
+        }
+    }
+    CURL* easy = easy_.get();
+    // Forget the last request's options; the connections stay in the multi handle.
+    curl_easy_reset(easy);
+    if (!setCommonOptions(easy, cut, control)) {
+        return Bytes();
+    }
+    // An HTTP/1.0 server closes the connection after each answer unless asked to keep it.
+    curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
+    headers = curl_slist_append(headers, "Connection: Keep-Alive");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+    headers = curl_slist_append(headers, "Cache-Control: no-cache");
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kAgent);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 100L * 1024);
+
+    std::string body;
+    runTransfer(multi_.get(), easy, control, appendWholeBody(easy, body));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    return Bytes(std::move(body));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <mutex>
+
+#include "CurlTransfer.h"
+#include "PageFetch.h"
+
+// Mode 2: whole-body GETs over one transfer handle kept for the session's life, so that
+// connections to the same server are reused. The program keeps one session until it ends. Any
+// thread; calls on the same session run one after the other.
+class HttpSession {
+public:
+    HttpSession() = default;
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    // The whole body of a GET of url, cut before its first '#', whatever the status: an HTTP/1.0
+    // request with "Accept: */*" that asks to keep the connection, the agent string kAgent, no
+    // cache either way, redirects followed, through the proxy that the usual environment variables
+    // name (read at every request). A transfer broken off midway keeps what arrived; there is no
+    // limit on the total size. Empty for an empty URL, a scheme other than http and https, a URL
+    // that cannot be split or whose parts are too long (host 255 bytes, path and query 2047, user
+    // name and password 127 each), and when nothing arrives.
+    Bytes httpFetchBody(const Text& url, const TransferControl& control);
+
+    static constexpr const char* kAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+private:
+    std::mutex mutex_;
+    CurlMulti multi_;  // guarded by mutex_; holds the connections kept for reuse
+    CurlEasy easy_;    // guarded by mutex_
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+
+#include "Text.h"
+
+// One key of an INI file in code page 936, read and written the way profile files usually are:
+// "[section]" lines, "name=value" lines, lines starting with ';' or '#' are comments, spaces and
+// tabs around names and values are ignored, one pair of enclosing quotes ('...' or "...") around a
+// value is removed, section and key names compare without regard to the case of A-Z. The first
+// matching section and key count. Both functions may be called from any thread, but not on the same
+// file at the same time.
+
+// The value of key in section; empty when the file, the section or the key is missing or the file
+// cannot be read, and when any argument is empty. A longer value comes back cut to its first
+// kMaxProfileValue bytes (one byte fewer when the cut would split a double-byte character).
+Text readProfileText(const std::filesystem::path& file, const Text& section, const Text& key);
+
+constexpr int kMaxProfileValue = 10239;
+
+// Sets key in section to value, creating the file and the section as needed; an empty value still
+// writes "key=". Every other line of the file is kept byte for byte. A value with surrounding
+// spaces, or one that is itself enclosed in quotes, is written in quotes so that it reads back
+// unchanged. The new content goes to a temporary file beside the file, which then replaces it, so
+// a failure (a full disk, a directory that cannot be written) leaves the old file as it was.
+// False when the file could not be written, and when section or key is empty or any argument holds
+// a line break.
+bool writeProfileText(const std::filesystem::path& file, const Text& section, const Text& key,
+                      const Text& value);

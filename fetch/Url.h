@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Text.h"
+
+// URLs as the user typed them: split, shown without secrets, and given their random suffix. Any
+// thread.
+
+// The parts of "scheme://user:password@host:port/path?query#fragment", as typed: nothing is
+// decoded or encoded, and nothing is trimmed. hostAndPort and the parts after it lie in the
+// authority, which ends at the first '/', '?' or '#' after "://".
+struct UrlParts {
+    std::string_view scheme;
+    std::optional<std::string_view> user;      // present when the authority holds an '@'
+    std::optional<std::string_view> password;  // present when the user information holds a ':'
+    std::string_view host;                     // brackets of an IPv6 address included
+    std::string_view port;                     // empty when there is none
+    std::string_view pathAndQuery;             // up to, not including, the '#'
+    std::size_t userInfoBegin = 0;             // offsets of "user:password@" in the URL
+    std::size_t userInfoEnd = 0;               // just after the '@'
+};
+
+// Nothing for a URL without "://" or with an empty scheme or host.
+std::optional<UrlParts> splitUrl(std::string_view url);
+
+// True for the schemes the fetch talks: http and https, in any case.
+bool isWebScheme(std::string_view scheme);
+
+// The URL without the password of its user information ("http://ann:secret@h/" gives
+// "http://ann@h/"); unchanged when it has none.
+Text withoutPassword(const Text& url);
+
+// The URL without its user information ("http://ann:secret@h/" gives "http://h/").
+Text withoutUserInfo(const Text& url);
+
+// url, then "?", then number: a URL that has a query gets a second '?', one with a fragment gets
+// the suffix after the fragment.
+Text requestUrl(const Text& url, int number);
+
+// The URL as handed to the transfer: every byte of 0x80 or more percent-encoded, all else as
+// typed.
+std::string wireUrl(std::string_view url);

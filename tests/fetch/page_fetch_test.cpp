@@ -1,0 +1,269 @@
+// The three fetch modes against a loopback server.
+#include <gtest/gtest.h>
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "HttpSession.h"
+#include "PageFetch.h"
+#include "SelfSignedCertificate.h"
+#include "TestHttpServer.h"
+#include "TextOps.h"
+
+namespace {
+
+using Request = TestHttpServer::Request;
+using Exchange = TestHttpServer::Exchange;
+
+// A body whose every 1000-byte stretch differs: "0000 0001 0002 ...".
+std::string numbered(std::size_t size) {
+    std::string body;
+    for (int i = 0; body.size() < size; ++i) {
+        char piece[8];
+        std::snprintf(piece, sizeof piece, "%04d ", i % 10000);
+        body += piece;
+    }
+    body.resize(size);
+    return body;
+}
+
+std::string padded(std::string bytes) {
+    bytes.resize(1000, ' ');
+    return bytes;
+}
+
+const std::string k300 = numbered(300);
+const std::string k5000 = numbered(5000);
+const std::string kBig = numbered(300000);
+
+// The pages of the tests, by path.
+void serve(const Request& request, Exchange& exchange) {
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    if (path == "/page300") {
+        exchange.send(TestHttpServer::response(200, k300));
+    } else if (path == "/page5000") {
+        exchange.send(TestHttpServer::response(200, k5000));
+    } else if (path == "/big") {
+        exchange.send(TestHttpServer::response(200, kBig));
+    } else if (path == "/missing") {
+        exchange.send(TestHttpServer::response(404, "no such page"));
+    } else if (path == "/zero") {
+        exchange.send(TestHttpServer::response(200, std::string("abc\0def", 7)));
+    } else if (path == "/redirect") {
+        exchange.send(TestHttpServer::response(302, "moved", "Location: /page300\r\n"));
+    } else if (path == "/chunked") {
+        // No Content-Length; the pieces go out one by one.
+        exchange.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        for (std::size_t at = 0; at < k5000.size(); at += 700) {
+            const std::string piece = k5000.substr(at, 700);
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            exchange.send(size + piece + "\r\n");
+        }
+        exchange.send("0\r\n\r\n");
+    } else if (path == "/drop") {
+        // Promises 5000 bytes, sends 600 and hangs up.
+        exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + k5000.substr(0, 600));
+    } else if (path == "/stall") {
+        exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + k5000.substr(0, 100));
+        exchange.hold();
+    } else {
+        exchange.send(TestHttpServer::response(200, "?"));
+    }
+}
+
+enum Mode { kMode1, kMode2, kMode3 };
+
+class PageFetchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The proxy settings of the machine play no part, except where a test sets them.
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                 "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+            ::unsetenv(name);
+        }
+    }
+
+    // The page text that each mode leaves, as the handler makes it.
+    Text fetch(Mode mode, const std::string& url, const TransferControl& control = {}) {
+        switch (mode) {
+            case kMode1:
+                return fetchFirstKilobyte(Text(url), Text(url), control);
+            case kMode2:
+                return bytesToText(session_.httpFetchBody(Text(url), control));
+            case kMode3:
+                return bytesToText(fetchWholeBody(Text(url), control));
+        }
+        return Text();
+    }
+
+    TestHttpServer server_{serve};
+    HttpSession session_;
+};
+
+TEST_F(PageFetchTest, WhatEachModeYields) {
+    const std::string refused = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/page300";
+    const std::string hostPort = server_.url("/page300").substr(7);
+    const struct {
+        std::string url;
+        std::string mode1;
+        std::string mode2;
+        std::string mode3;
+    } cases[] = {
+        {server_.url("/page300"), padded(k300), k300, k300},
+        {server_.url("/page5000"), k5000.substr(0, 1000), k5000, k5000},
+        {server_.url("/big"), kBig.substr(0, 1000), kBig, kBig},
+        {server_.url("/missing"), padded("no such page"), "no such page", "no such page"},
+        {server_.url("/redirect"), padded(k300), k300, k300},
+        {server_.url("/chunked"), k5000.substr(0, 1000), k5000, k5000},
+        {server_.url("/drop"), padded(k5000.substr(0, 600)), k5000.substr(0, 600), ""},
+        {server_.url("/zero"), "abc", "abc", "abc"},
+        {refused, padded(""), "", ""},
+        {hostPort, padded(""), "", ""},  // no scheme
+        {"ftp://" + hostPort, padded(""), "", ""},
+        {"", padded(""), "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fetch(kMode1, c.url), Text(c.mode1)) << "mode 1: " << c.url;
+        EXPECT_EQ(fetch(kMode2, c.url), Text(c.mode2)) << "mode 2: " << c.url;
+        EXPECT_EQ(fetch(kMode3, c.url), Text(c.mode3)) << "mode 3: " << c.url;
+    }
+}
+
+TEST_F(PageFetchTest, RequestsAsTheServerSeesThem) {
+    const std::string page = server_.url("/page300?a=1");
+    std::string withUser = page;
+    withUser.insert(7, "ann:secret@");
+
+    fetchFirstKilobyte(Text(withUser), Text(withUser + "?42"), {});
+    fetch(kMode2, page + "?42");
+    fetch(kMode3, page + "?42");
+    const std::vector<Request> seen = server_.requests();
+    ASSERT_EQ(seen.size(), 3u);
+
+    // Mode 1: the URL is the agent, without its user information.
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].target, "/page300?a=1?42");
+    EXPECT_EQ(seen[0].header("User-Agent"), page);
+    EXPECT_EQ(seen[0].header("Authorization"), "Basic YW5uOnNlY3JldA==");  // ann:secret
+    EXPECT_EQ(seen[0].header("Pragma"), "no-cache");
+
+    // Mode 2: HTTP/1.0, the fixed agent string, any type accepted, no cache.
+    EXPECT_EQ(seen[1].method, "GET");
+    EXPECT_EQ(seen[1].target, "/page300?a=1?42");
+    EXPECT_EQ(seen[1].version, "HTTP/1.0");
+    EXPECT_EQ(seen[1].header("User-Agent"), HttpSession::kAgent);
+    EXPECT_EQ(seen[1].header("Accept"), "*/*");
+    EXPECT_EQ(seen[1].header("Connection"), "Keep-Alive");
+    EXPECT_EQ(seen[1].header("Pragma"), "no-cache");
+    EXPECT_EQ(seen[1].header("Cache-Control"), "no-cache");
+
+    EXPECT_EQ(seen[2].method, "GET");
+    EXPECT_EQ(seen[2].target, "/page300?a=1?42");
+}
+
+TEST_F(PageFetchTest, ModeTwoCutsTheFragmentAndKeepsToItsSizeLimits) {
+    fetch(kMode2, server_.url("/page300?a=1#top?42"));
+    ASSERT_EQ(server_.requests().size(), 1u);
+    EXPECT_EQ(server_.requests()[0].target, "/page300?a=1");
+
+    // Path and query up to 2047 bytes, user name and password up to 127 each.
+    const std::string longPath = "/page300?" + std::string(2047 - 9, 'q');
+    EXPECT_EQ(fetch(kMode2, server_.url(longPath)), Text(k300));
+    EXPECT_EQ(fetch(kMode2, server_.url(longPath + "q")), Text());
+    std::string credentials = server_.url("/page300");
+    credentials.insert(7, std::string(127, 'u') + ":" + std::string(127, 'p') + "@");
+    EXPECT_EQ(fetch(kMode2, credentials), Text(k300));
+    credentials.insert(7, "u");
+    EXPECT_EQ(fetch(kMode2, credentials), Text());
+    EXPECT_EQ(fetch(kMode2, "http://" + std::string(256, 'h') + "/"), Text());
+    EXPECT_EQ(server_.requests().size(), 3u) << "a URL that does not fit is never requested";
+}
+
+TEST_F(PageFetchTest, RedirectsLeadToWebPagesOnly) {
+    const std::filesystem::path secret =
+        std::filesystem::temp_directory_path() / ("fetch_secret_" + std::to_string(::getpid()));
+    std::ofstream(secret) << "local secret";
+    TestHttpServer redirector([&](const Request& request, Exchange& exchange) {
+        exchange.send(
+            TestHttpServer::response(302, "", "Location: file://" + secret.string() + "\r\n"));
+    });
+    for (Mode mode : {kMode1, kMode2, kMode3}) {
+        EXPECT_EQ(findText(fetch(mode, redirector.url("/")), "secret"), -1) << "mode " << mode;
+    }
+    std::filesystem::remove(secret);
+}
+
+TEST_F(PageFetchTest, ProxyFromTheEnvironmentExceptInModeOne) {
+    TestHttpServer proxy([](const Request& request, Exchange& exchange) {
+        exchange.send(TestHttpServer::response(200, "via proxy " + request.target));
+    });
+    ::setenv("http_proxy", proxy.url("").c_str(), 1);
+    const std::string page = server_.url("/page300");
+    EXPECT_EQ(fetch(kMode1, page), Text(padded(k300)));
+    EXPECT_EQ(fetch(kMode2, page), Text("via proxy " + page));
+    EXPECT_EQ(fetch(kMode3, page), Text("via proxy " + page));
+    ::unsetenv("http_proxy");
+}
+
+TEST_F(PageFetchTest, AStalledTransferFailsLikeABrokenOne) {
+    TransferControl control;
+    control.stallTimeoutSeconds = 1;
+    EXPECT_EQ(fetch(kMode1, server_.url("/stall"), control), Text(padded(k5000.substr(0, 100))));
+    EXPECT_EQ(fetch(kMode2, server_.url("/stall"), control), Text(k5000.substr(0, 100)));
+    EXPECT_EQ(fetch(kMode3, server_.url("/stall"), control), Text());
+}
+
+TEST_F(PageFetchTest, AStopRequestEndsTheTransferAndProgressIsCounted) {
+    for (Mode mode : {kMode1, kMode2, kMode3}) {
+        std::stop_source stop;
+        std::atomic<std::int64_t> received{0};
+        TransferControl control{stop.get_token(), &received};
+        auto done = std::async(std::launch::async,
+                               [&] { return fetch(mode, server_.url("/stall"), control); });
+        while (received.load() < 100) {
+            std::this_thread::yield();
+        }
+        stop.request_stop();
+        done.get();  // returns although the server never finishes the page
+        EXPECT_EQ(received.load(), 100) << "mode " << mode;
+    }
+}
+
+TEST_F(PageFetchTest, CertificatesAreVerified) {
+    TestHttpServer tls(
+        [](const Request&, Exchange& exchange) {
+            exchange.send(TestHttpServer::response(200, "secure page"));
+        },
+        kSelfSignedCertificate, kSelfSignedKey);
+    const std::string url = tls.url("/");
+
+    // The server works for a client that does not check.
+    std::string body;
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(
+        easy, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* out) {
+            static_cast<std::string*>(out)->append(p, s * n);
+            return s * n;
+        });
+    ASSERT_EQ(curl_easy_perform(easy), CURLE_OK);
+    curl_easy_cleanup(easy);
+    ASSERT_EQ(body, "secure page");
+
+    EXPECT_EQ(fetch(kMode1, url), Text(padded("")));
+    EXPECT_EQ(fetch(kMode2, url), Text());
+    EXPECT_EQ(fetch(kMode3, url), Text());
+}
+
+}  // namespace

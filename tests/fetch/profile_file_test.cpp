@@ -1,0 +1,171 @@
+// The settings file: reading and writing one key of a GBK INI file.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CodePage.h"
+#include "ProfileFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const Text kSection = utf8ToText("配置文件");
+const Text kKey = utf8ToText("网址");
+
+// The GBK bytes of a UTF-8 literal, for file contents.
+std::string gbk(const char* utf8) {
+    return utf8ToText(utf8).bytes();
+}
+
+class ProfileFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("profile_test_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = dir_ / "配置文件.ini";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void writeFile(const std::string& content) const {
+        std::ofstream(file_, std::ios::binary) << content;
+    }
+    std::string readFile() const {
+        std::ifstream in(file_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    Text read() const { return readProfileText(file_, kSection, kKey); }
+    bool write(const Text& value) const { return writeProfileText(file_, kSection, kKey, value); }
+    int filesInDir() const {
+        return static_cast<int>(std::distance(fs::directory_iterator(dir_), {}));
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(ProfileFileTest, ReadsTheKeyByTheUsualRules) {
+    const struct {
+        const char* name;
+        std::string content;
+        std::string expected;
+    } cases[] = {
+        {"plain", gbk("[配置文件]\r\n网址=http://a/b\r\n"), "http://a/b"},
+        {"no final line break", gbk("[配置文件]\n网址=http://a"), "http://a"},
+        {"spaces around names and values", gbk("  [ 配置文件 ]\t\n\t网址 =  http://x  \n"),
+         "http://x"},
+        {"enclosing double quotes", gbk("[配置文件]\n网址=\"  x  \"\n"), "  x  "},
+        {"enclosing single quotes", gbk("[配置文件]\n网址='y'\n"), "y"},
+        {"one quote only", gbk("[配置文件]\n网址=\"y\n"), "\"y"},
+        {"comment lines", gbk("[配置文件]\n;网址=no\n# 网址=no\n网址=yes\n"), "yes"},
+        {"the key in another section", gbk("[其他]\n网址=no\n[配置文件]\nx=1\n"), ""},
+        {"the first section and key count",
+         gbk("[配置文件]\n网址=first\n网址=second\n[配置文件]\n网址=third\n"), "first"},
+        {"empty value", gbk("[配置文件]\n网址=\n"), ""},
+        {"equals signs in the value", gbk("[配置文件]\n网址=http://h/?a=1&b=2\n"),
+         "http://h/?a=1&b=2"},
+        {"a line without equals sign", gbk("[配置文件]\n网址\n"), ""},
+    };
+    for (const auto& c : cases) {
+        writeFile(c.content);
+        EXPECT_EQ(read(), Text(c.expected)) << c.name;
+    }
+}
+
+TEST_F(ProfileFileTest, NamesIgnoreTheCaseOfLettersButNotOfTrailBytes) {
+    writeFile("[Settings]\r\nURL=x\r\n\x81\x61=gbk\r\n");
+    EXPECT_EQ(readProfileText(file_, "settings", "url"), Text("x"));
+    // 0x81 0x41 and 0x81 0x61 are two different characters, not one in two cases.
+    EXPECT_EQ(readProfileText(file_, "SETTINGS", "\x81\x61"), Text("gbk"));
+    EXPECT_EQ(readProfileText(file_, "SETTINGS", "\x81\x41"), Text());
+}
+
+TEST_F(ProfileFileTest, NothingToRead) {
+    EXPECT_EQ(read(), Text()) << "no file";
+    writeFile(gbk("[配置文件]\n网址=x\n"));
+    EXPECT_EQ(readProfileText(file_, Text(), kKey), Text());
+    EXPECT_EQ(readProfileText(file_, kSection, Text()), Text());
+    EXPECT_EQ(readProfileText(fs::path(), kSection, kKey), Text());
+    EXPECT_EQ(readProfileText(dir_, kSection, kKey), Text()) << "a directory";
+}
+
+TEST_F(ProfileFileTest, LongValuesAreCut) {
+    const std::string ascii(12000, 'a');
+    writeFile(gbk("[配置文件]\n网址=") + ascii + "\n");
+    EXPECT_EQ(read(), Text(ascii.substr(0, kMaxProfileValue)));
+
+    // Double-byte characters: the cut at 10,239 bytes would split one, which is left out.
+    std::string chinese;
+    while (chinese.size() < 12000) {
+        chinese += gbk("中");
+    }
+    writeFile(gbk("[配置文件]\n网址=") + chinese + "\n");
+    EXPECT_EQ(read(), Text(chinese.substr(0, kMaxProfileValue - 1)));
+}
+
+TEST_F(ProfileFileTest, WritesOnlyTheKey) {
+    const struct {
+        const char* name;
+        std::optional<std::string> before;  // nullopt: no file
+        std::string value;
+        std::string after;
+    } cases[] = {
+        {"first use", std::nullopt, "http://a", gbk("[配置文件]\r\n网址=http://a\r\n")},
+        {"replaced in place, everything else kept",
+         gbk("; note\r\n[其他]\r\nk = v\r\n\r\n[配置文件]\r\nx=1\r\n  网址 = old \r\ny=2\r\n"),
+         "new", gbk("; note\r\n[其他]\r\nk = v\r\n\r\n[配置文件]\r\nx=1\r\n网址=new\r\ny=2\r\n")},
+        {"added at the end of its section", gbk("[配置文件]\r\nx=1\r\n\r\n[其他]\r\nk=v\r\n"), "u",
+         gbk("[配置文件]\r\nx=1\r\n网址=u\r\n\r\n[其他]\r\nk=v\r\n")},
+        {"section added after other content, line breaks of the file kept", gbk("[其他]\nk=v"), "u",
+         gbk("[其他]\nk=v\n[配置文件]\n网址=u\n")},
+        {"last line without a break", gbk("[配置文件]\n网址=old"), "u", gbk("[配置文件]\n网址=u")},
+        {"empty value", gbk("[配置文件]\n网址=old\n"), "", gbk("[配置文件]\n网址=\n")},
+        {"spaces kept by quotes", std::nullopt, " http://a ",
+         gbk("[配置文件]\r\n网址=\" http://a \"\r\n")},
+        {"a quoted value keeps its quotes", std::nullopt, "'x'",
+         gbk("[配置文件]\r\n网址=\"'x'\"\r\n")},
+    };
+    for (const auto& c : cases) {
+        fs::remove(file_);
+        if (c.before) {
+            writeFile(*c.before);
+        }
+        ASSERT_TRUE(write(Text(c.value))) << c.name;
+        EXPECT_EQ(readFile(), c.after) << c.name;
+        EXPECT_EQ(read(), Text(c.value)) << c.name << ": reads back unchanged";
+        EXPECT_EQ(filesInDir(), 1) << c.name << ": no temporary file left";
+    }
+}
+
+TEST_F(ProfileFileTest, AFailedWriteLeavesTheOldFile) {
+    const std::string old = gbk("[配置文件]\r\n网址=old\r\n");
+    writeFile(old);
+
+    EXPECT_FALSE(write(Text("a\r\nb"))) << "a line break would make a second line";
+    EXPECT_EQ(readFile(), old);
+
+    // A directory that cannot be written to, even by root: its name is a regular file's.
+    EXPECT_FALSE(writeProfileText(file_ / "配置文件.ini", kSection, kKey, "x"));
+
+    // A full disk, even for root: the process may not write a byte more than the limit.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const bool written = write(Text(std::string(100, 'n')));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(), old);
+    EXPECT_EQ(filesInDir(), 1) << "the half-written temporary file is removed";
+}
+
+}  // namespace
