@@ -99,42 +99,6 @@ QString makeSource(int megabytes) {
     return text;
 }
 
-// Measures the longest time the event loop stays away, with a precise timer that fires whenever
-// the loop is free.
-class StallMeter {
-public:
-    StallMeter() {
-        ticker_.setTimerType(Qt::PreciseTimer);
-        ticker_.setInterval(1);
-        QObject::connect(&ticker_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start() {
-        clock_.start();
-        last_ = 0;
-        max_ = 0;
-        ticker_.start();
-    }
-    // The longest stall since start, in milliseconds.
-    double stop() {
-        tick();
-        ticker_.stop();
-        return max_ / 1e6;
-    }
-    double elapsedMs() const { return clock_.nsecsElapsed() / 1e6; }
-
-private:
-    void tick() {
-        const qint64 now = clock_.nsecsElapsed();
-        max_ = std::max(max_, now - last_);
-        last_ = now;
-    }
-
-    QTimer ticker_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 max_ = 0;
-};
-
 // Runs the event loop until done() holds.
 template <class Done>
 void waitFor(Done done) {
@@ -270,6 +234,53 @@ void benchNavigation(MainWindow* window) {
     std::fflush(stdout);
 }
 
+// Measures the longest time the event loop stays away, with a precise timer that fires whenever
+// the loop is free: the longest gap in wall-clock time, and the most CPU time the user-interface
+// thread spent in one gap (which leaves out the time other processes on a shared machine take).
+class StallMeter {
+public:
+    struct Stall {
+        double wall = 0;  // milliseconds
+        double cpu = 0;
+    };
+
+    StallMeter() {
+        ticker_.setTimerType(Qt::PreciseTimer);
+        ticker_.setInterval(1);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start() {
+        clock_.start();
+        last_ = 0;
+        lastCpu_ = threadCpuMs();
+        max_ = {};
+        ticker_.start();
+    }
+    // The longest stall since start.
+    Stall stop() {
+        tick();
+        ticker_.stop();
+        return max_;
+    }
+    double elapsedMs() const { return clock_.nsecsElapsed() / 1e6; }
+
+private:
+    void tick() {
+        const double now = clock_.nsecsElapsed() / 1e6;
+        const double cpu = threadCpuMs();
+        max_.wall = std::max(max_.wall, now - last_);
+        max_.cpu = std::max(max_.cpu, cpu - lastCpu_);
+        last_ = now;
+        lastCpu_ = cpu;
+    }
+
+    QTimer ticker_;
+    QElapsedTimer clock_;
+    double last_ = 0;
+    double lastCpu_ = 0;
+    Stall max_;
+};
+
 long peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -339,47 +350,49 @@ int main(int argc, char** argv) {
     }
     std::printf("peak RSS after loading: %ld MB\n\n", peakRssMb());
 
-    // One click, waited for until its worker has ended; the longest stall during it.
+    // One click, waited for until its worker (and any it superseded) has ended; the longest
+    // stall during it.
     StallMeter stall;
     const auto clickAndWait = [&](const QString& pattern) {
         patternEditor->setPlainText(pattern);
         QApplication::processEvents();
-        bool done = false;
-        const auto connection =
-            QObject::connect(&runner, &MatchRunner::runFinished, [&] { done = true; });
         stall.start();
         button->click();
-        waitFor([&] { return done; });
-        QObject::disconnect(connection);
+        waitFor([&] { return runner.activeRuns() == 0; });
         const double elapsed = stall.elapsedMs();
         return std::pair(elapsed, stall.stop());
     };
 
     // The first run reads and converts the source; the runs after it share that text.
     const auto [firstMs, firstStall] = clickAndWait(QStringLiteral("\\w+@\\w+\\.com"));
-    std::printf("first run after loading: %.0f ms, longest stall %.1f ms\n\n", firstMs, firstStall);
+    std::printf("first run after loading: %.0f ms, longest stall %.1f ms (CPU %.1f ms)\n\n",
+                firstMs, firstStall.wall, firstStall.cpu);
 
-    std::printf("%-16s %10s %10s %12s %12s %10s %8s\n", "pattern", "rows", "best ms",
-                "max stall ms", "peak RSS MB", "node ms", "ratio");
+    // Stalls as wall-clock time / the user-interface thread's CPU time in them.
+    std::printf("%-16s %10s %10s %14s %12s %10s %8s\n", "pattern", "rows", "best ms",
+                "stall ms w/cpu", "peak RSS MB", "node ms", "ratio");
     const QStringList patterns = {QStringLiteral("\\w+"), QStringLiteral("(\\d+)-(\\d+)"),
                                   QStringLiteral("a(.*?)b"), QStringLiteral("\\w+@\\w+\\.com")};
-    double repeatStall = 0;
+    StallMeter::Stall repeatStall;
+    const auto longer = [](StallMeter::Stall a, StallMeter::Stall b) {
+        return StallMeter::Stall{std::max(a.wall, b.wall), std::max(a.cpu, b.cpu)};
+    };
     for (const QString& pattern : patterns) {
         // The best of three runs on either side: the machine may be shared.
         double ours = 1e300;
-        double maxStall = 0;
+        StallMeter::Stall maxStall;
         double node = 1e300;
         long nodeCount = 0;
         for (int i = 0; i < 3; ++i) {
             const auto [ms, stalled] = clickAndWait(pattern);
             ours = std::min(ours, ms);
-            maxStall = std::max(maxStall, stalled);
+            maxStall = longer(maxStall, stalled);
             node = std::min(node, nodeMs(sourceFile, pattern, &nodeCount));
         }
-        repeatStall = std::max(repeatStall, maxStall);
+        repeatStall = longer(repeatStall, maxStall);
         const int rows = window->resultsModel().rowCount();
-        std::printf("%-16s %10d %10.0f %12.1f %12ld %10s %8s\n", qPrintable(pattern), rows, ours,
-                    maxStall, peakRssMb(),
+        std::printf("%-16s %10d %10.0f %7.1f/%6.1f %12ld %10s %8s\n", qPrintable(pattern), rows,
+                    ours, maxStall.wall, maxStall.cpu, peakRssMb(),
                     node < 0 ? "-" : qPrintable(QString::number(node, 'f', 0)),
                     node <= 0 ? "-" : qPrintable(QString::number(ours / node, 'f', 2)));
         if (node >= 0 && nodeCount != rows) {
@@ -393,15 +406,17 @@ int main(int argc, char** argv) {
     QFile::remove(sourceFile);
 
     // The same pattern again over the unchanged source, then after typing one character.
-    repeatStall = std::max(repeatStall, clickAndWait(patterns[1]).second);
+    repeatStall = longer(repeatStall, clickAndWait(patterns[1]).second);
     {
         QTextCursor cursor(sourceEditor->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("x"));
     }
-    const double editStall = clickAndWait(patterns[1]).second;
-    std::printf("\nlongest stall, repeat run:            %6.1f ms (target <= 16)\n", repeatStall);
-    std::printf("longest stall, first run after edit: %6.1f ms (target <= 50)\n", editStall);
+    const StallMeter::Stall editStall = clickAndWait(patterns[1]).second;
+    std::printf("\nlongest stall, repeat run:            %6.1f ms, CPU %5.1f ms (target <= 16)\n",
+                repeatStall.wall, repeatStall.cpu);
+    std::printf("longest stall, first run after edit: %6.1f ms, CPU %5.1f ms (target <= 50)\n",
+                editStall.wall, editStall.cpu);
 
     // 200 clicks in quick succession, one each time the event loop is free, over "\w+"; then
     // until every worker has ended.
@@ -422,10 +437,11 @@ int main(int argc, char** argv) {
         clicker.start();
         waitFor([&] { return clicks == 200 && runner.activeRuns() == 0; });
         const double elapsed = stall.elapsedMs();
+        const StallMeter::Stall stalled = stall.stop();
         std::printf(
-            "200 clicks: %.0f ms until the last run ended, longest stall %.1f ms "
+            "200 clicks: %.0f ms until the last run ended, longest stall %.1f ms, CPU %.1f ms "
             "(target <= 100), peak RSS %ld MB (target <= 600), %d rows\n",
-            elapsed, stall.stop(), peakRssMb(), window->resultsModel().rowCount());
+            elapsed, stalled.wall, stalled.cpu, peakRssMb(), window->resultsModel().rowCount());
     }
 
     // A run that backtracks without end, superseded by a click after about 150 ms, ten times:
