@@ -67,7 +67,8 @@ private:
     MatchView& view_;
     int currentRun_ = 0;
     std::list<std::unique_ptr<Run>> runs_;
-    // The source text the last run read; null when the editor has changed since.
+    // The source text the last run read; null when the editor has changed since. Used on the
+    // user-interface thread only.
     std::shared_ptr<SourceSubject> source_;
     QTimer busyDelay_;
 };

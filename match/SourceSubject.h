@@ -17,7 +17,7 @@ public:
     // editorText: the editor's text, line breaks as LF.
     explicit SourceSubject(QString editorText) : editorText_(std::move(editorText)) {}
 
-    // The converted text, never null. The first call converts (about 10 ms per 10 MB) and lets go
+    // The converted text, never null. The first call converts (one pass over the text) and lets go
     // of the editor's text; calls made meanwhile wait for it and share the result.
     std::shared_ptr<const std::u16string> subject();
 
