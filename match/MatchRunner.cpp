@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "CodePage.h"
+#include "PatternCharacters.h"
 #include "RegexClass.h"
 #include "SourceSubject.h"
 #include "TextOps.h"
@@ -40,9 +42,11 @@ private:
 QString failureDetail(const RegexFailure& failure) {
     switch (failure.kind) {
         case RegexFailure::Kind::Compile:
-            return QStringLiteral("%1（出错位置：第 %2 个字符之后）")
-                .arg(QString::fromStdString(failure.message))
-                .arg(failure.offset);
+            return QStringLiteral("%1\n出错位置：%2\n%3")
+                .arg(QString::fromStdU16String(failure.reason),
+                     failure.position > 0 ? QStringLiteral("第 %1 个字符之后").arg(failure.position)
+                                          : QStringLiteral("开头"),
+                     QString::fromStdU16String(failure.excerpt));
         case RegexFailure::Kind::MatchLimit:
             return QStringLiteral("回溯次数超出上限，匹配已中止。");
         case RegexFailure::Kind::DepthLimit:
@@ -178,6 +182,14 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
             }
             source = source_;
         })) {
+        return;
+    }
+
+    if (const RegexFailure refused =
+            checkPatternCharacters({reinterpret_cast<const char16_t*>(inputs.pattern.utf16()),
+                                    static_cast<std::size_t>(inputs.pattern.size())});
+        refused.kind != RegexFailure::Kind::None) {
+        showMessageAndWait(runId, stop, QStringLiteral("正则创建失败!"), failureDetail(refused));
         return;
     }
 

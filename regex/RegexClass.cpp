@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "CodePage.h"
+#include "FailureReason.h"
 #include "RegexEngine.h"
 #include "TextOps.h"
 
@@ -79,6 +80,34 @@ Text spanText(const MatchCollection* matches, const Text* subject,
         *position = static_cast<int>(byteOffset(*subject, byteIndex, start));
     }
     return utf16ToText(std::u16string_view(*matches->subject()).substr(start, end - start));
+}
+
+// Sets position and excerpt of a compile failure, whose offset counts units of the pattern after
+// the quote step, in the pattern as given (one unit per character of the code page), where each
+// marker (when not empty) stands for the one unit it became.
+void placeCompileFailure(RegexFailure& failure, std::u16string_view given,
+                         std::u16string_view marker) {
+    const auto offset = static_cast<std::size_t>(std::max(failure.offset, 0));
+    std::size_t i = 0;
+    std::size_t unit = 0;
+    int characters = 0;
+    while (unit < offset && i < given.size()) {
+        if (!marker.empty() && given.substr(i, marker.size()) == marker) {
+            i += marker.size();
+            unit += 1;
+            characters += static_cast<int>(marker.size());
+        } else if (given[i] == u'\r' && i + 1 < given.size() && given[i + 1] == u'\n') {
+            i += 2;
+            unit += 2;
+            characters += 1;
+        } else {
+            i += 1;
+            unit += 1;
+            characters += 1;
+        }
+    }
+    failure.position = characters;
+    failure.excerpt = failureExcerpt(given, i);
 }
 
 // Appends the expansion of JavaScript's replacement patterns for match i.
@@ -192,6 +221,11 @@ bool 正则表达式类::创建(const Text& 正则表达式文本,
     subjectPending_ = true;
     engine_ = RegexEngine::compile(pattern, options, stop_, failure_);
     if (!engine_->valid()) {
+        if (failure_.kind == RegexFailure::Kind::Compile) {
+            placeCompileFailure(
+                failure_, textToUtf16(正则表达式文本),
+                是否替换引号.value_or(false) ? textToUtf16(Text(kQuoteMarker)) : std::u16string());
+        }
         return false;
     }
     matches_ = engine_->execute(std::move(被搜索的文本), stop_, failure_);

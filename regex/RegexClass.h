@@ -7,24 +7,10 @@
 #include <vector>
 
 #include "MatchCollection.h"
+#include "RegexFailure.h"
 #include "Text.h"
 
 struct RegexEngine;
-
-// Why the last 创建 returned false.
-struct RegexFailure {
-    enum class Kind {
-        None,        // the last 创建 succeeded, or there was none
-        Compile,     // the pattern is not valid: message and offset (UTF-16 units into the pattern)
-        MatchLimit,  // a match step exceeded the backtracking limit
-        DepthLimit,  // a match step exceeded the JIT stack or depth limit
-        Cancelled,   // the stop token given to setStopToken was triggered
-        Other,       // any other engine error: message
-    };
-    Kind kind = Kind::None;
-    std::string message;  // UTF-8, the engine's own words
-    int offset = -1;      // for Compile: the character position in the pattern, else -1
-};
 
 // The regex class over PCRE2 (16-bit, JIT). 创建 compiles a pattern and executes it over a text;
 // the other operations read the resulting match collection. Failures show only in results (false,
@@ -33,6 +19,7 @@ struct RegexFailure {
 // Dialect: JavaScript-style escapes; "." matches anything but CR and LF; with 是否多行, "^" and "$"
 // match at every line start and end (CR LF counts as one line break); zero-length matches advance
 // by one UTF-16 unit as in JavaScript's global exec. Positions are UTF-16 indexes of the subject.
+// The README lists where the dialect still differs from JavaScript.
 //
 // An instance belongs to the thread that constructs it; a copy shares the engine object and the
 // match collection and may be handed to another thread.
@@ -82,9 +69,10 @@ public:
     int 取子匹配数量() const;
 
     // Beyond the object model: the reason of the last failure, the shared match collection (null
-    // when there is none), and a stop token that makes a running 创建 give up (Kind::Cancelled)
-    // within a few milliseconds, whatever the pattern and the text; the token may be triggered
-    // from any thread.
+    // when there is none), and a stop token that makes a running 创建 give up (Kind::Cancelled):
+    // the engine's work ends within milliseconds of the request whatever the pattern and the
+    // text (the conversion of the subject before it is not interrupted); the token may be
+    // triggered from any thread.
     const RegexFailure& lastFailure() const { return failure_; }
     std::shared_ptr<const MatchCollection> matches() const { return matches_; }
     void setStopToken(std::stop_token token) { stop_ = std::move(token); }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "FailureReason.h"
+#include "PatternTranslation.h"
 
 namespace {
 
@@ -67,13 +69,28 @@ std::string toUtf8(std::u16string_view s) {
     return out;
 }
 
-std::string errorMessage(int code) {
+std::u16string errorText(int code) {
     PCRE2_UCHAR buffer[256];
     const int length = pcre2_get_error_message(code, buffer, std::size(buffer));
     if (length < 0) {
-        return "PCRE2 error " + std::to_string(code);
+        const std::string number = std::to_string(code);
+        return u"PCRE2 error " + std::u16string(number.begin(), number.end());
     }
-    return toUtf8({reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(length)});
+    return {reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(length)};
+}
+
+std::string errorMessage(int code) {
+    return toUtf8(errorText(code));
+}
+
+RegexFailure compileFailure(int code, int offset) {
+    RegexFailure failure{RegexFailure::Kind::Compile, errorMessage(code), offset};
+    failure.code = code;
+    failure.reason = chineseCompileReason(code);
+    if (failure.reason.empty()) {
+        failure.reason = errorText(code);
+    }
+    return failure;
 }
 
 RegexFailure failureOf(int code) {
@@ -128,19 +145,10 @@ std::size_t startAt(std::u16string_view subject, std::size_t p) {
 }
 
 // Where the search goes on after an empty match ending at end: one unit further, as JavaScript's
-// global exec does, except that CR LF is one line break (otherwise "$" would also match between
-// CR and LF) and a surrogate pair is one character (a start inside one is not allowed with
-// PCRE2_NO_UTF_CHECK).
+// global exec does, except that a surrogate pair is one character (a start inside one is not
+// allowed with PCRE2_NO_UTF_CHECK).
 std::size_t afterEmptyMatch(std::u16string_view subject, std::size_t end) {
-    if (end + 1 < subject.size()) {
-        const char16_t c = subject[end];
-        const char16_t next = subject[end + 1];
-        if ((c == u'\r' && next == u'\n') ||
-            (c >= 0xD800 && c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF)) {
-            return end + 2;
-        }
-    }
-    return end + 1;
+    return startAt(subject, end + 1);
 }
 
 }  // namespace
@@ -166,12 +174,13 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
         return engine;
     }
     // CR, LF and CR LF end a line, so "." never matches CR or LF. The other options give
-    // JavaScript's readings: \u and \x escapes, "$" only at the very end without multiline, "[]"
-    // and "[^]", and a back reference to an unset group matching the empty string. Searching in
-    // windows needs the offset limit.
+    // JavaScript's readings: \u and \x escapes, "$" only at the very end without multiline, "^"
+    // with multiline also after a line break at the very end, "[]" and "[^]", and a back
+    // reference to an unset group matching the empty string. Searching in windows needs the
+    // offset limit.
     pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
     pcre2_set_compile_extra_options(context.get(), PCRE2_EXTRA_ALT_BSUX);
-    std::uint32_t flags = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY |
+    std::uint32_t flags = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_CIRCUMFLEX |
                           PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF |
                           PCRE2_USE_OFFSET_LIMIT;
     if (options.ignoreCase) {
@@ -181,17 +190,24 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
         flags |= PCRE2_MULTILINE;
     }
 
-    const std::u16string pattern16 = textToUtf16(pattern);
+    const PatternTranslation translation = translatePattern(textToUtf16(pattern));
+    std::u16string_view translated = translation.pattern;
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code =
-        pcre2_compile(units(pattern16), pattern16.size(), flags, &error, &offset, context.get());
+        pcre2_compile(units(translated), translated.size(), flags, &error, &offset, context.get());
     if (code == nullptr) {
-        failure = {RegexFailure::Kind::Compile, errorMessage(error), static_cast<int>(offset)};
+        // Without the suffix, which can only change how an invalid pattern fails.
+        translated = translated.substr(0, translation.suffixStart);
+        code = pcre2_compile(units(translated), translated.size(), flags, &error, &offset,
+                             context.get());
+    }
+    if (code == nullptr) {
+        failure = compileFailure(error, static_cast<int>(translation.sourceOffset(offset)));
         return engine;
     }
     engine->code.reset(code);
-    pcre2_code* checked = pcre2_compile(units(pattern16), pattern16.size(),
+    pcre2_code* checked = pcre2_compile(units(translated), translated.size(),
                                         flags | PCRE2_AUTO_CALLOUT, &error, &offset, context.get());
     if (checked == nullptr) {
         engine->code.reset();
@@ -210,7 +226,7 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
     std::uint32_t groups = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
     engine->groupCount = static_cast<int>(groups);
-    engine->windowed = !assertsSearchStart(pattern16);
+    engine->windowed = !assertsSearchStart(translated);
     return engine;
 }
 
@@ -231,9 +247,10 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
     Owned<pcre2_match_context> checked(pcre2_match_context_create(nullptr));
     Owned<pcre2_jit_stack> quickStack(
         pcre2_jit_stack_create(kJitStackStart, kQuickJitStackMax, nullptr));
-    Owned<pcre2_jit_stack> stack(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
+    // The checked code's stack reserves much address space: it is made when first needed.
+    Owned<pcre2_jit_stack> stack;
     Owned<pcre2_match_data> data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
-    if (!quick || !checked || !quickStack || !stack || !data) {
+    if (!quick || !checked || !quickStack || !data) {
         failure = failureOf(PCRE2_ERROR_NOMEMORY);
         return nullptr;
     }
@@ -242,7 +259,6 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
     pcre2_jit_stack_assign(quick.get(), nullptr, quickStack.get());
     pcre2_set_match_limit(checked.get(), jitCompiled ? kMatchLimit : kInterpretedMatchLimit);
     pcre2_set_heap_limit(checked.get(), kHeapLimitKiB);
-    pcre2_jit_stack_assign(checked.get(), nullptr, stack.get());
     std::stop_token calloutStop = stop;
     pcre2_set_callout(checked.get(), stopCallout, &calloutStop);
 
@@ -261,6 +277,16 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
         matchFlags = PCRE2_NO_UTF_CHECK;
         return rc;
     };
+    const auto searchChecked = [&](std::size_t start, std::size_t lastStart) {
+        if (!stack) {
+            stack.reset(pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr));
+            if (!stack) {
+                return static_cast<int>(PCRE2_ERROR_NOMEMORY);
+            }
+            pcre2_jit_stack_assign(checked.get(), nullptr, stack.get());
+        }
+        return search(checkedCode.get(), checked.get(), start, lastStart);
+    };
 
     // After a quick call that failed for its limits the window shrinks to one position, to find
     // the one that needs the full limits; then it grows back.
@@ -274,7 +300,7 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
         int rc;
         std::size_t lastStart = text.size();
         if (!windowed) {
-            rc = search(checkedCode.get(), checked.get(), start, lastStart);
+            rc = searchChecked(start, lastStart);
         } else {
             lastStart = std::min(lastStart, start + window - 1);
             rc = search(code.get(), quick.get(), start, lastStart);
@@ -283,7 +309,7 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
                 continue;
             }
             if (needsFullLimits(rc)) {
-                rc = search(checkedCode.get(), checked.get(), start, lastStart);
+                rc = searchChecked(start, lastStart);
             } else {
                 window = std::min(kWindow, 2 * window);
             }

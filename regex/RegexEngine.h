@@ -7,7 +7,7 @@
 #include <string>
 
 #include "MatchCollection.h"
-#include "RegexClass.h"
+#include "RegexFailure.h"
 #include "Text.h"
 
 struct pcre2_real_code_16;
@@ -29,15 +29,17 @@ struct RegexEngine {
     // Per start position: the backtracking limit, for JIT-compiled code and for the interpreter
     // that runs where JIT is not available or the pattern asks for it with (*NO_JIT); either
     // ends catastrophic backtracking within about 0.25 s of the checked code. Then the bounds of
-    // the stack the JIT-compiled code runs on.
+    // the stack the JIT-compiled code runs on: address space is reserved up to the maximum, memory
+    // is used as the stack grows. A group repeated over 10 MB needs a few hundred megabytes.
     static constexpr std::uint32_t kMatchLimit = 10'000'000;
     static constexpr std::uint32_t kInterpretedMatchLimit = 4'000'000;
     static constexpr std::size_t kJitStackStart = 32 * 1024;
-    static constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
+    static constexpr std::size_t kJitStackMax = std::size_t{1} << 30;
 
     // Compiles pattern. Never null: the engine always holds the pattern and the options; its code
-    // is null when the pattern is not valid, and then failure says why (Kind::Compile, or
-    // Kind::Cancelled when stop was already requested). On success failure is left unchanged.
+    // is null when the pattern is not valid, and then failure says why (Kind::Compile with message,
+    // offset, code and reason, or Kind::Cancelled when stop was already requested). On success
+    // failure is left unchanged.
     static std::shared_ptr<const RegexEngine> compile(const Text& pattern, Options options,
                                                       const std::stop_token& stop,
                                                       RegexFailure& failure);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "PatternCharacters.h"
 #include "RegexClass.h"
 
 namespace {
@@ -64,8 +65,12 @@ const std::vector<MatchCase> kMatchCases = {
      {.quotes = true},
      {{u"\"1\"", u"1"}, {u"\"22\"", u"22"}}},
 
-    // "." never matches CR or LF; CR LF, CR and LF each end a line.
+    // "." never matches CR or LF; CR LF, CR and LF each end a line, CR LF as one line break
+    // ("^" and "$" never match between its CR and LF, as they would in JavaScript).
     {u"a.b", u"a\r\nb a\rb a\nb a b", {}, {{u"a b"}}},
+    {u"^", u"a\r\n", {}, {{u""}, {u""}}},
+    {u"$", u"a\r\n", {}, {{u""}, {u""}}},
+    {u"^.*$", u"ab\r\ncd\r\n", {}, {{u"ab"}, {u"cd"}, {u""}}},
     {u".+", u"ab\r\ncd\n\ref", {}, {{u"ab"}, {u"cd"}, {u"ef"}}},
     {u"^\\w+$", u"ab\r\ncd\r\n", {}, {{u"ab"}, {u"cd"}}},
     {u"^\\w+$", u"ab\r\ncd", {.multiline = false}, {}},
@@ -74,7 +79,6 @@ const std::vector<MatchCase> kMatchCases = {
     {u"^", u"a\r\nb\rc\nd", {}, {{u""}, {u""}, {u""}, {u""}}},
     {u"^|$", u"a\r\nb", {}, {{u""}, {u""}, {u""}, {u""}}},
     {u"^$", u"a\r\n\r\nb", {}, {{u""}}},
-    {u"x*", u"\r\n", {}, {{u""}, {u""}}},
     // Without multiline, "$" is the very end only, as in JavaScript.
     {u"a$", u"a\n", {.multiline = false}, {}},
     {u"a$", u"a\na", {.multiline = false}, {{u"a"}}},
@@ -118,8 +122,8 @@ std::string describe(const MatchCase& c) {
            testing::PrintToString(gbk(c.subject));
 }
 
-TEST(RegexMatch, ListsMatchesAndSubMatches) {
-    for (const MatchCase& c : kMatchCases) {
+void expectMatches(const std::vector<MatchCase>& cases) {
+    for (const MatchCase& c : cases) {
         SCOPED_TRACE(describe(c));
         正则表达式类 re;
         ASSERT_TRUE(create(re, c.pattern, c.subject, c.options));
@@ -136,13 +140,158 @@ TEST(RegexMatch, ListsMatchesAndSubMatches) {
     }
 }
 
+TEST(RegexMatch, ListsMatchesAndSubMatches) {
+    expectMatches(kMatchCases);
+}
+
+// The dialect against JavaScript: every expectation below is what JavaScript's RegExp with the
+// flags "gmi" gives (its exec loop, with the same options as 创建's defaults).
+
+TEST(RegexDialect, CaretMatchesAfterAFinalLineBreak) {
+    expectMatches({
+        {u"^", u"a\n", {}, {{u""}, {u""}}},
+        {u"^", u"a\n\n", {}, {{u""}, {u""}, {u""}}},
+        {u"^.*$", u"ab\ncd\n", {}, {{u"ab"}, {u"cd"}, {u""}}},
+        {u"^$", u"a\n", {}, {{u""}}},
+        {u"^\\w*$", u"ab\n\ncd\n", {}, {{u"ab"}, {u""}, {u"cd"}, {u""}}},
+    });
+}
+
+TEST(RegexDialect, MatchMayBeginAtTheLineFeedOfACrLf) {
+    expectMatches({
+        {u"\\s\\S", u"a\r\nb", {}, {{u"\nb"}}},
+        {u"\\W\\w", u"a\r\nb", {}, {{u"\nb"}}},
+        {u"[^a]\\w", u"a\r\nb", {}, {{u"\nb"}}},
+        {u"\\B", u"a\r\nb", {}, {{u""}}},
+        {u"\\s+\\w", u"a\r\n\r\nb", {}, {{u"\r\n\r\nb"}}},
+        {u"[\\s\\S]", u"\r\n", {}, {{u"\r"}, {u"\n"}}},
+        {u"x*", u"\r\n", {}, {{u""}, {u""}, {u""}}},
+    });
+}
+
+TEST(RegexDialect, HyphenNextToAClassEscapeIsLiteral) {
+    expectMatches({
+        {u"[\\w-.]+", u"a-b.c d", {}, {{u"a-b.c"}, {u"d"}}},
+        {u"[\\d-x]+", u"1-x2", {}, {{u"1-x2"}}},
+        {u"^[\\w-\\.]+@([\\w-]+\\.)+[\\w-]{2,4}$",
+         u"john.doe-x@mail-1.example.com",
+         {},
+         {{u"john.doe-x@mail-1.example.com", u"example."}}},
+        {u"[a-\\d]+", u"a-1b", {}, {{u"a-1"}}},
+        // After such a range the next "-" starts nothing: b is not in the class.
+        {u"[\\d-a-z]+", u"5-az-b", {}, {{u"5-az-"}}},
+        {u"[\\s-\\d]+", u"1 -x", {}, {{u"1 -"}}},
+        {u"[\\W-\\w]+", u"-a !", {}, {{u"-a !"}}},
+    });
+}
+
+TEST(RegexDialect, QuantifiedBackReferenceToAnUnsetGroupMatchesEmpty) {
+    expectMatches({
+        {u"(x)?a\\1+", u"a", {}, {{u"a", u""}}},
+        {u"([\"'])?(\\w+)\\1+",
+         u"say hello",
+         {},
+         {{u"say", u"", u"say"}, {u"hello", u"", u"hello"}}},
+        {u"(x)?a\\1{2,}", u"a", {}, {{u"a", u""}}},
+        {u"(x)?a\\1{1,3}", u"a", {}, {{u"a", u""}}},
+        {u"(x)?a\\1+?b", u"ab", {}, {{u"ab", u""}}},
+        {u"(?<q>x)?a\\k<q>+", u"a", {}, {{u"a", u""}}},
+        {u"(a)\\1+", u"aaa b", {}, {{u"aaa", u"a"}}},
+    });
+}
+
+TEST(RegexDialect, VIsTheVerticalTabOnly) {
+    expectMatches({
+        {u"\\v", u"a\v\nb", {}, {{u"\v"}}},
+        {u"[\\v]", u"a\v\nb", {}, {{u"\v"}}},
+        {u"[^\\v]", u"\v\n", {}, {{u"\n"}}},
+        {u"[\\v-\\x20]+", u"\v\f \n", {}, {{u"\v\f "}}},
+        {u"\\\\v", u"x\\vy", {}, {{u"\\v"}}},
+    });
+}
+
+// What the rewriting for the points above must leave as it is: "^", "$", "-" and escapes where
+// they are literal, and PCRE2's own syntax (the last group, whose expectations are PCRE2's).
+TEST(RegexDialect, RewritingLeavesLiteralsAndOtherSyntaxAlone) {
+    expectMatches({
+        {u"[$^]+", u"a$^b", {}, {{u"$^"}}},
+        {u"\\^\\$", u"x^$", {}, {{u"^$"}}},
+        {u"a|^b", u"b a\nb", {}, {{u"b"}, {u"a"}, {u"b"}}},
+        {u"(^a|b$)", u"ab\nb", {}, {{u"a", u"a"}, {u"b", u"b"}, {u"b", u"b"}}},
+        {u"[\\]^-]+", u"a]^-b", {}, {{u"]^-"}}},
+        {u"a{2}$", u"aa\naaa", {}, {{u"aa"}, {u"aa"}}},
+        {u"[\\d-]+|[-\\w]+", u"1-2 a-b", {}, {{u"1-2"}, {u"a-b"}}},
+
+        {u"\\Q^$[\\E", u"a^$[", {}, {{u"^$["}}},
+        {u"\\Qa", u"a", {}, {{u"a"}}},
+        {u"(?#^$)a", u"ba", {}, {{u"a"}}},
+        {u"(?x) ^ a b $ # ^ and $", u"ab\nab c", {}, {{u"ab"}}},
+        {u"(?x)a # a comment up to the end", u"a", {}, {{u"a"}}},
+        {u"[[:digit:]-x]+", u"1-x", {}, {{u"1-x"}}},
+    });
+}
+
+// JavaScript itself runs out of stack on these over 10 MB; the expectations are its results on
+// shorter texts of the same kind.
+TEST(RegexDialect, LongRepetitionsOfAGroupWorkOnTenMegabytes) {
+    std::u16string lines;
+    while (lines.size() < 10'000'000) {
+        lines += u"some words here and there, 12345\r\n";
+    }
+    std::u16string ab;
+    while (ab.size() < 10'000'000) {
+        ab += u"ab";
+    }
+    expectMatches({
+        {u"(?:.|\\s)*", lines, {}, {{lines}, {u""}}},
+        {u"^(a|b)*$", ab, {}, {{ab, u"b"}}},
+        {u"(.)+$", ab, {}, {{ab, u"b"}}},
+    });
+}
+
+TEST(RegexDialect, CharacterOutsideTheCodePageIsFound) {
+    struct Case {
+        std::u16string pattern;
+        std::optional<MissingCharacter> missing;
+    };
+    const Case cases[] = {
+        {u"a\U0001F600", MissingCharacter{0x1F600, 2, 1}},
+        {u"x\r\ny\uD55C", MissingCharacter{0xD55C, 4, 4}},  // CR LF is one character
+        {u"a\u00A0b", MissingCharacter{0xA0, 2, 1}},
+        {std::u16string{char16_t{0xD83D}, u'a'},
+         MissingCharacter{0xD83D, 1, 0}},     // a lone surrogate
+        {u"中文\u20AC?[a-z]", std::nullopt},  // the euro sign is in the code page
+        {u"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.pattern.size()));
+        const auto missing = findCharacterOutsideCodePage(c.pattern);
+        ASSERT_EQ(missing.has_value(), c.missing.has_value());
+        if (missing) {
+            EXPECT_EQ(missing->codePoint, c.missing->codePoint);
+            EXPECT_EQ(missing->position, c.missing->position);
+            EXPECT_EQ(missing->index, c.missing->index);
+        }
+    }
+}
+
 TEST(RegexMatch, SyntaxErrorGivesNoCollectionAndTheEngineReason) {
     struct Bad {
         std::u16string pattern;
         int offset;  // UTF-16 units
     };
     const Bad cases[] = {
-        {u"(", 1}, {u"a)", 1}, {u"[a", 2}, {u"a{2,1}", 5}, {u"*a", 0}, {u"中文(x", 4},
+        {u"(", 1},
+        {u"a)", 1},
+        {u"[a", 2},
+        {u"a{2,1}", 5},
+        {u"*a", 0},
+        {u"中文(x", 4},
+        // Errors in or after what the dialect rewrites are still placed in the pattern as given.
+        {u"[\\w-.", 5},
+        {u"a\\", 2},
+        {u"(?", 2},
+        {u"^$(", 3},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(testing::PrintToString(gbk(c.pattern)));
@@ -163,6 +312,69 @@ TEST(RegexMatch, SyntaxErrorGivesNoCollectionAndTheEngineReason) {
     ASSERT_TRUE(create(re, u"a", u"a"));
     EXPECT_EQ(re.lastFailure().kind, Kind::None);
     EXPECT_EQ(re.lastFailure().offset, -1);
+}
+
+TEST(RegexFailureReason, CommonErrorsReadInChinese) {
+    struct Case {
+        std::u16string pattern;
+        std::u16string reason;
+    };
+    const Case cases[] = {
+        {u"(", u"缺少右括号 )"},
+        {u"a)", u"多余的右括号 )"},
+        {u"[a", u"字符类缺少结尾的 ]"},
+        {u"a{2,1}", u"{} 量词中的数字顺序颠倒（最小值大于最大值）"},
+        {u"*a", u"量词前面没有可以重复的内容"},
+        {u"a\\", u"模式以单独的反斜杠 \\ 结尾"},
+        {u"[z-a]", u"字符类中的范围顺序颠倒"},
+        {u"(a)\\2", u"引用了不存在的分组"},
+        {u"(?<n>a)(?<n>b)", u"两个命名分组同名"},
+        {u"(?<=a+)b", u"后行断言的长度不固定"},
+        {u"(?z)", u"(? 或 (?- 后面是无法识别的字符"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(gbk(c.pattern)));
+        正则表达式类 re;
+        EXPECT_FALSE(create(re, c.pattern, u"a"));
+        EXPECT_EQ(re.lastFailure().kind, Kind::Compile);
+        EXPECT_EQ(re.lastFailure().reason, c.reason);
+    }
+}
+
+// The place of an error counts the characters of the pattern as given: a line break is one, and
+// so is each character of a quote marker, also when the marker stands for a double quote.
+TEST(RegexFailureReason, PlaceCountsThePatternAsGiven) {
+    struct Case {
+        std::u16string pattern;
+        bool quotes;
+        int position;
+        std::u16string excerpt;
+    };
+    const Case cases[] = {
+        {u"#引号#引号#引号(", true, 10, u"#引号#引号#引号(【此处】"},
+        {u"#引号#引号#引号(", false, 10, u"#引号#引号#引号(【此处】"},
+        {u"a\r\n#引号(", true, 6, u"a↵#引号(【此处】"},
+        {u"a\r\nb)c", true, 3, u"a↵b【此处】)c"},
+        {u"*a", false, 0, u"【此处】*a"},
+        {u"abcdefghijklmnop)qrstuvwxyz", false, 16, u"…ghijklmnop【此处】)qrstuvwxy…"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(gbk(c.pattern)));
+        正则表达式类 re;
+        EXPECT_FALSE(create(re, c.pattern, u"", {.quotes = c.quotes}));
+        EXPECT_EQ(re.lastFailure().position, c.position);
+        EXPECT_EQ(re.lastFailure().excerpt, c.excerpt);
+    }
+}
+
+TEST(RegexFailureReason, RefusedCharacterIsNamedAndPlaced) {
+    const RegexFailure failure = checkPatternCharacters(u"a\r\nb\U0001F600c");
+    EXPECT_EQ(failure.kind, Kind::Compile);
+    EXPECT_EQ(failure.reason,
+              u"字符“\U0001F600”（U+1F600）不在代码页 936（GBK）中，不能用于正则表达式");
+    EXPECT_EQ(failure.position, 3);
+    EXPECT_EQ(failure.excerpt, u"a↵b【此处】\U0001F600c");
+    EXPECT_EQ(checkPatternCharacters(u"a\r\n中文").kind, Kind::None);
 }
 
 TEST(RegexState, BeforeAnyCreateEveryOperationFails) {
@@ -371,9 +583,11 @@ TEST(RegexLimits, RunawayPatternEndsWithTheMatchLimit) {
     EXPECT_EQ(re.取匹配数量(), 0);
 }
 
+// The JIT-compiled code's stack grows as far as a 10 MB text needs (RegexDialect); the
+// interpreter's memory for backtracking is bounded lower.
 TEST(RegexLimits, DeepBacktrackingEndsWithTheDepthLimit) {
     正则表达式类 re;
-    EXPECT_FALSE(create(re, u"(.)+$", std::u16string(2'000'000, u'a')));
+    EXPECT_FALSE(create(re, u"(*NO_JIT)(.)+$", std::u16string(2'000'000, u'a')));
     EXPECT_EQ(re.lastFailure().kind, Kind::DepthLimit);
     EXPECT_EQ(re.matches(), nullptr);
     // The same pattern over an ordinary line is fine.

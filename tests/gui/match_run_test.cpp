@@ -168,11 +168,27 @@ private slots:
         QCOMPARE(dialogs_.shown[0].text, QStringLiteral("正则创建失败!"));
         QCOMPARE(dialogs_.shown[0].icon, MessageIcon::Error);
         QVERIFY(dialogs_.shown[0].modeless);
-        QVERIFY2(dialogs_.shown[0].detail.contains(QStringLiteral("3")),
-                 qPrintable(dialogs_.shown[0].detail));
+        // The reason in Chinese, and the place: after the 3rd character.
+        const QString detail = dialogs_.shown[0].detail;
+        QVERIFY2(detail.contains(QStringLiteral("缺少右括号")) &&
+                     detail.contains(QStringLiteral("第 3 个字符之后")) &&
+                     detail.contains(QStringLiteral("a(b【此处】")),
+                 qPrintable(detail));
         QCOMPARE(model().rowCount(), 0);
         QCOMPARE(model().columnCount(), 2);
         QCOMPARE(page(), 3);
+    }
+
+    void patternWithACharacterOutsideTheCodePageIsRefused() {
+        // Converted, the emoji would become "?", a quantifier: every position would match.
+        QVERIFY(run(QStringLiteral("a\U0001F600"), QStringLiteral("abc")));
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QCOMPARE(dialogs_.shown[0].text, QStringLiteral("正则创建失败!"));
+        const QString detail = dialogs_.shown[0].detail;
+        QVERIFY2(detail.contains(QStringLiteral("“\U0001F600”")) &&
+                     detail.contains(QStringLiteral("第 1 个字符之后")),
+                 qPrintable(detail));
+        QCOMPARE(model().rowCount(), 0);
     }
 
     void runawayPatternFailsWithItsReason() {

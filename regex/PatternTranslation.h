@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A pattern of the tool's dialect rewritten for PCRE2, so that these read as in JavaScript:
+//
+// - "^" and "$" (unless quantified) never match between the CR and the LF of a CR LF, so that CR
+//   LF stays one line break now that a match may begin at the LF (see the suffix below);
+// - a "-" next to a class escape in a character class ([\w-.], [\d-x]) is a literal hyphen;
+// - a quantified back reference is wrapped in a group, since PCRE2's JIT-compiled code never
+//   matches \1+ or \1{2,} when group 1 took no part;
+// - \v is the vertical tab only;
+// - the suffix "(?:\r){0}", which matches nothing, makes the pattern mention CR, so that PCRE2 no
+//   longer skips the LF of a CR LF after a failed attempt at its CR.
+//
+// Everything else is copied unchanged, including what PCRE2 reads otherwise than JavaScript.
+// Extended mode ((?x)) is followed, so its comments and spaces are never taken for syntax.
+// Pure function of its input; any thread.
+struct PatternTranslation {
+    std::u16string pattern;
+    // Where the suffix begins in pattern: pattern.substr(0, suffixStart) is the translation
+    // without it, for a pattern whose error the suffix would change.
+    std::size_t suffixStart = 0;
+    // For every unit of pattern and one past its end: the index in the source pattern of the
+    // unit or construct it came from (the source's length for the suffix and the end).
+    std::vector<std::uint32_t> origin;
+
+    // The index in the source pattern that offset (0 to pattern.size()) of pattern comes from.
+    std::size_t sourceOffset(std::size_t offset) const;
+};
+
+PatternTranslation translatePattern(std::u16string_view source);
