@@ -99,6 +99,14 @@ QString makeSource(int megabytes) {
     return text;
 }
 
+// Runs the event loop for a moment, so that repaints and layouts that earlier steps left pending
+// are not counted as stalls of the next one.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Runs the event loop until done() holds.
 template <class Done>
 void waitFor(Done done) {
@@ -355,7 +363,7 @@ int main(int argc, char** argv) {
     StallMeter stall;
     const auto clickAndWait = [&](const QString& pattern) {
         patternEditor->setPlainText(pattern);
-        QApplication::processEvents();
+        settle();
         stall.start();
         button->click();
         waitFor([&] { return runner.activeRuns() == 0; });
@@ -422,7 +430,7 @@ int main(int argc, char** argv) {
     // until every worker has ended.
     {
         patternEditor->setPlainText(patterns[0]);
-        QApplication::processEvents();
+        settle();
         int clicks = 0;
         QTimer clicker;
         clicker.setTimerType(Qt::PreciseTimer);
