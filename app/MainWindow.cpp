@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
 
 #include "AboutWindow.h"
 #include "BuilderHandler.h"
@@ -65,7 +66,7 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     results_ = new ResultsModel(this);
     c_ = createMainControls(client_, results_);
 
-    matchView_ = std::make_unique<MatchWindowView>(c_, *results_, dialogs_);
+    matchView_ = std::make_unique<MatchWindowView>(c_, *client_, *results_, dialogs_);
     runner_ = std::make_unique<MatchRunner>(*matchView_);
     snippetView_ = std::make_unique<SnippetWindowView>(c_);
     snippet_ = std::make_unique<SnippetHandler>(*snippetView_);
@@ -106,6 +107,8 @@ MainWindow::~MainWindow() {
 void MainWindow::bindEvents() {
     connect(c_.选择夹1, &QTabWidget::currentChanged, this, [this](int page) { c_.showPage(page); });
     connect(c_.按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
+    connect(c_.超级编辑框2->document(), &QTextDocument::contentsChanged, runner_.get(),
+            &MatchRunner::sourceChanged);
     connect(c_.按钮7, &QPushButton::clicked, this, [this] { copy_->copyPattern(); });
     connect(c_.按钮12, &QPushButton::clicked, this, [this] { copy_->copyCode(); });
     connect(c_.按钮_生成代码, &QPushButton::clicked, this, [this] { snippet_->generate(); });

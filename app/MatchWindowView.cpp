@@ -5,9 +5,18 @@
 #include <QTableView>
 
 #include "MainControls.h"
+#include "PlainTextMirror.h"
 #include "ResultsModel.h"
 #include "SuperEditor.h"
 #include "UserDialogs.h"
+
+MatchWindowView::MatchWindowView(const MainControls& controls, QWidget& clientArea,
+                                 ResultsModel& results, UserDialogs& dialogs)
+    : c_(controls),
+      clientArea_(clientArea),
+      results_(results),
+      dialogs_(dialogs),
+      sourceText_(new PlainTextMirror(c_.超级编辑框2->document(), c_.超级编辑框2->document())) {}
 
 QString MatchWindowView::patternText() const {
     return c_.超级编辑框1->plainText();
@@ -16,11 +25,15 @@ QString MatchWindowView::patternText() const {
 MatchView::Inputs MatchWindowView::readInputs() const {
     Inputs in;
     in.pattern = c_.超级编辑框1->plainText();
-    in.source = c_.超级编辑框2->plainText();
+    // The run searches the source text as it is now, read now or kept from an earlier run.
     sourceRevision_ = c_.超级编辑框2->contentRevision();
     in.caseSensitive = c_.选择框2->isChecked();
     in.replaceQuotes = c_.选择框1->isChecked();
     return in;
+}
+
+QString MatchWindowView::sourceText() const {
+    return sourceText_->text();
 }
 
 void MatchWindowView::showMessage(const QString& text, MessageIcon icon) {
@@ -39,6 +52,14 @@ void MatchWindowView::clearResults() {
 
 void MatchWindowView::setCurrentPage(int page) {
     c_.选择夹1->setCurrentIndex(page);
+}
+
+void MatchWindowView::setBusy(bool busy) {
+    if (busy) {
+        clientArea_.setCursor(Qt::BusyCursor);
+    } else {
+        clientArea_.unsetCursor();
+    }
 }
 
 void MatchWindowView::appendResultColumn(const QString& title, int width) {

@@ -39,6 +39,8 @@ public:
     // Row's match position; a default Span when the row does not exist. The first call after a
     // new run indexes the searched text's line breaks (one pass over it).
     Span span(int row) const;
+    // The matches the rows show, with the text they were found in; null when there are no rows.
+    const std::shared_ptr<const MatchCollection>& matches() const { return matches_; }
 
     // Deletes every row; the columns stay.
     void clearRows();

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 #include "TextQt.h"
+#include "WordWrapLayout.h"
 
 namespace {
 
@@ -47,6 +48,12 @@ QStringList needleLines(const Text& needle) {
 }  // namespace
 
 SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
+    // A layout of our own, so that a long line without break opportunities loads in linear time.
+    auto* doc = new QTextDocument(this);
+    auto* layout = new WordWrapLayout(doc, viewport());
+    layout->setPaintDevice(viewport());
+    doc->setDocumentLayout(layout);
+    setDocument(doc);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);

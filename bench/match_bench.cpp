@@ -1,10 +1,18 @@
-// Drives the real main window offscreen over a generated 10 MB source text and prints, for each
-// pattern, the time from the click on "匹配" until the table holds every row, the longest stall
-// of the user-interface thread during the run, the row count and the peak resident memory. When
-// node is installed it also times a JavaScript RegExp global exec loop over the same text.
-// After the run of \w+ it times source navigation on its rows: the jump to the first, the middle
-// and the last row while the editor holds what the run searched and after an edit, and "前找" and
-// "后找" from the middle of the text.
+// Drives the real main window offscreen over a generated 10 MB source text and prints:
+// - per pattern, the time from the click on "匹配" until the table holds every row, the longest
+//   stall of the user-interface thread during the run, the row count and the peak resident memory,
+//   and, when node is installed, the time of a JavaScript RegExp global exec loop over the same
+//   text and the ratio of the two (best of three runs each; the runs repeat a run over an
+//   unchanged source, the longest stall is that of all three);
+// - after the run of \w+, source navigation on its rows: the jump to the first, the middle and
+//   the last row while the editor holds what the run searched and after an edit, and "前找" and
+//   "后找" from the middle of the text;
+// - the longest stall of a repeat run and of the first run after an edit of the source;
+// - 200 clicks in quick succession: the longest stall and the peak resident memory;
+// - how soon a run that backtracks without end ends when a click supersedes it;
+// - the time to load one line of a million letters into the source editor and match it;
+// - the time from closing the window during an endless run to the end of the process
+//   (close_during_run, beside this program).
 //
 //   match_bench [megabytes]
 #include <sys/resource.h>
@@ -15,14 +23,17 @@
 #include <iterator>
 #include <random>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -86,6 +97,22 @@ QString makeSource(int megabytes) {
         }
     }
     return text;
+}
+
+// Runs the event loop for a moment, so that repaints and layouts that earlier steps left pending
+// are not counted as stalls of the next one.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until done() holds.
+template <class Done>
+void waitFor(Done done) {
+    while (!done()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 // Wall-clock and user-interface thread CPU time of one action, in milliseconds. The CPU time
@@ -215,6 +242,53 @@ void benchNavigation(MainWindow* window) {
     std::fflush(stdout);
 }
 
+// Measures the longest time the event loop stays away, with a precise timer that fires whenever
+// the loop is free: the longest gap in wall-clock time, and the most CPU time the user-interface
+// thread spent in one gap (which leaves out the time other processes on a shared machine take).
+class StallMeter {
+public:
+    struct Stall {
+        double wall = 0;  // milliseconds
+        double cpu = 0;
+    };
+
+    StallMeter() {
+        ticker_.setTimerType(Qt::PreciseTimer);
+        ticker_.setInterval(1);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start() {
+        clock_.start();
+        last_ = 0;
+        lastCpu_ = threadCpuMs();
+        max_ = {};
+        ticker_.start();
+    }
+    // The longest stall since start.
+    Stall stop() {
+        tick();
+        ticker_.stop();
+        return max_;
+    }
+    double elapsedMs() const { return clock_.nsecsElapsed() / 1e6; }
+
+private:
+    void tick() {
+        const double now = clock_.nsecsElapsed() / 1e6;
+        const double cpu = threadCpuMs();
+        max_.wall = std::max(max_.wall, now - last_);
+        max_.cpu = std::max(max_.cpu, cpu - lastCpu_);
+        last_ = now;
+        lastCpu_ = cpu;
+    }
+
+    QTimer ticker_;
+    QElapsedTimer clock_;
+    double last_ = 0;
+    double lastCpu_ = 0;
+    Stall max_;
+};
+
 long peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -255,11 +329,13 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     const int megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
 
     QtUserDialogs dialogs;
     Frame frame;
     MainWindow* window = loadMainWindow(frame, dialogs);
     dialogs.setOwner(window);
+    MatchRunner& runner = window->matchRunner();
 
     const QString source = makeSource(megabytes);
     auto* sourceEditor = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"));
@@ -281,48 +357,50 @@ int main(int argc, char** argv) {
         f.write(crlf.toUtf8());
     }
     std::printf("peak RSS after loading: %ld MB\n\n", peakRssMb());
-    std::printf("%-16s %10s %10s %12s %12s %10s %8s\n", "pattern", "rows", "time ms",
-                "max stall ms", "peak RSS MB", "node ms", "ratio");
 
+    // One click, waited for until its worker (and any it superseded) has ended; the longest
+    // stall during it.
+    StallMeter stall;
+    const auto clickAndWait = [&](const QString& pattern) {
+        patternEditor->setPlainText(pattern);
+        settle();
+        stall.start();
+        button->click();
+        waitFor([&] { return runner.activeRuns() == 0; });
+        const double elapsed = stall.elapsedMs();
+        return std::pair(elapsed, stall.stop());
+    };
+
+    // The first run reads and converts the source; the runs after it share that text.
+    const auto [firstMs, firstStall] = clickAndWait(QStringLiteral("\\w+@\\w+\\.com"));
+    std::printf("first run after loading: %.0f ms, longest stall %.1f ms (CPU %.1f ms)\n\n",
+                firstMs, firstStall.wall, firstStall.cpu);
+
+    // Stalls as wall-clock time / the user-interface thread's CPU time in them.
+    std::printf("%-16s %10s %10s %14s %12s %10s %8s\n", "pattern", "rows", "best ms",
+                "stall ms w/cpu", "peak RSS MB", "node ms", "ratio");
     const QStringList patterns = {QStringLiteral("\\w+"), QStringLiteral("(\\d+)-(\\d+)"),
                                   QStringLiteral("a(.*?)b"), QStringLiteral("\\w+@\\w+\\.com")};
+    StallMeter::Stall repeatStall;
+    const auto longer = [](StallMeter::Stall a, StallMeter::Stall b) {
+        return StallMeter::Stall{std::max(a.wall, b.wall), std::max(a.cpu, b.cpu)};
+    };
     for (const QString& pattern : patterns) {
-        patternEditor->setPlainText(pattern);
-        QApplication::processEvents();
-
-        // A precise timer that fires whenever the loop is free; its longest gap is the stall.
-        QElapsedTimer clock;
-        qint64 lastTick = 0;
-        qint64 maxStall = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            maxStall = std::max(maxStall, now - lastTick);
-            lastTick = now;
-        });
-
-        bool done = false;
-        auto connection = QObject::connect(&window->matchRunner(), &MatchRunner::runFinished,
-                                           [&] { done = true; });
-        clock.start();
-        ticker.start();
-        button->click();
-        while (!done) {
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        const qint64 elapsed = clock.nsecsElapsed();
-        ticker.stop();
-        maxStall = std::max(maxStall, elapsed - lastTick);
-        QObject::disconnect(connection);
-
-        const int rows = window->resultsModel().rowCount();
+        // The best of three runs on either side: the machine may be shared.
+        double ours = 1e300;
+        StallMeter::Stall maxStall;
+        double node = 1e300;
         long nodeCount = 0;
-        const double node = nodeMs(sourceFile, pattern, &nodeCount);
-        const double ours = elapsed / 1e6;
-        std::printf("%-16s %10d %10.0f %12.1f %12ld %10s %8s\n", qPrintable(pattern), rows, ours,
-                    maxStall / 1e6, peakRssMb(),
+        for (int i = 0; i < 3; ++i) {
+            const auto [ms, stalled] = clickAndWait(pattern);
+            ours = std::min(ours, ms);
+            maxStall = longer(maxStall, stalled);
+            node = std::min(node, nodeMs(sourceFile, pattern, &nodeCount));
+        }
+        repeatStall = longer(repeatStall, maxStall);
+        const int rows = window->resultsModel().rowCount();
+        std::printf("%-16s %10d %10.0f %7.1f/%6.1f %12ld %10s %8s\n", qPrintable(pattern), rows,
+                    ours, maxStall.wall, maxStall.cpu, peakRssMb(),
                     node < 0 ? "-" : qPrintable(QString::number(node, 'f', 0)),
                     node <= 0 ? "-" : qPrintable(QString::number(ours / node, 'f', 2)));
         if (node >= 0 && nodeCount != rows) {
@@ -334,5 +412,110 @@ int main(int argc, char** argv) {
         }
     }
     QFile::remove(sourceFile);
+
+    // The same pattern again over the unchanged source, then after typing one character.
+    repeatStall = longer(repeatStall, clickAndWait(patterns[1]).second);
+    {
+        QTextCursor cursor(sourceEditor->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("x"));
+    }
+    const StallMeter::Stall editStall = clickAndWait(patterns[1]).second;
+    std::printf("\nlongest stall, repeat run:            %6.1f ms, CPU %5.1f ms (target <= 16)\n",
+                repeatStall.wall, repeatStall.cpu);
+    std::printf("longest stall, first run after edit: %6.1f ms, CPU %5.1f ms (target <= 50)\n",
+                editStall.wall, editStall.cpu);
+
+    // 200 clicks in quick succession, one each time the event loop is free, over "\w+"; then
+    // until every worker has ended.
+    {
+        patternEditor->setPlainText(patterns[0]);
+        settle();
+        int clicks = 0;
+        QTimer clicker;
+        clicker.setTimerType(Qt::PreciseTimer);
+        clicker.setInterval(1);
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            button->click();
+            if (++clicks == 200) {
+                clicker.stop();
+            }
+        });
+        stall.start();
+        clicker.start();
+        waitFor([&] { return clicks == 200 && runner.activeRuns() == 0; });
+        const double elapsed = stall.elapsedMs();
+        const StallMeter::Stall stalled = stall.stop();
+        std::printf(
+            "200 clicks: %.0f ms until the last run ended, longest stall %.1f ms, CPU %.1f ms "
+            "(target <= 100), peak RSS %ld MB (target <= 600), %d rows\n",
+            elapsed, stalled.wall, stalled.cpu, peakRssMb(), window->resultsModel().rowCount());
+    }
+
+    // A run that backtracks without end, superseded by a click after about 150 ms, ten times:
+    // the time from the click until the superseded worker has ended.
+    {
+        sourceEditor->setPlainText(QStringLiteral("aaaaaaaaaaaaaaaaaaaaaa x\n").repeated(2000));
+        patternEditor->setPlainText(QStringLiteral("(a+)+$"));
+        QApplication::processEvents();
+        double longest = 0;
+        QElapsedTimer sinceClick;
+        bool ended = false;
+        const auto connection =
+            QObject::connect(&runner, &MatchRunner::runFinished, [&] { ended = true; });
+        button->click();
+        for (int i = 0; i < 10; ++i) {
+            QEventLoop pause;
+            QTimer::singleShot(150, &pause, &QEventLoop::quit);
+            pause.exec();
+            ended = false;
+            sinceClick.start();
+            button->click();
+            waitFor([&] { return ended; });
+            longest = std::max(longest, sinceClick.nsecsElapsed() / 1e6);
+        }
+        QObject::disconnect(connection);
+        std::printf(
+            "superseded endless run ended after at most %.1f ms (target <= 100), "
+            "%d workers left\n",
+            longest, runner.activeRuns());
+        clickAndWait(QStringLiteral("x"));  // supersedes the last endless run
+    }
+
+    // One line of a million letters: loaded, laid out as the editor shows it, and matched.
+    {
+        QElapsedTimer clock;
+        clock.start();
+        sourceEditor->setPlainText(QString(1'000'000, QLatin1Char('a')));
+        sourceEditor->document()->documentLayout()->blockBoundingRect(
+            sourceEditor->document()->firstBlock());
+        QApplication::processEvents();
+        const double loaded = clock.nsecsElapsed() / 1e6;
+        clickAndWait(QStringLiteral("a{1000}"));
+        std::printf(
+            "one line of 1 M letters: loaded in %.0f ms, loaded and matched in %.0f ms "
+            "(%d rows)\n",
+            loaded, clock.nsecsElapsed() / 1e6, window->resultsModel().rowCount());
+    }
+
+    // Closing the window of a separate process during "(a+)+$" over 10 MB.
+    {
+        QProcess program;
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/close_during_run"),
+                      {QStringLiteral("10")});
+        QElapsedTimer clock;
+        if (program.waitForReadyRead(120000) && program.readLine().trimmed() == "closing") {
+            clock.start();
+            const bool ended = program.waitForFinished(60000);
+            std::printf(
+                "window closed during an endless run: process ended %s %.0f ms later "
+                "(target <= 1000), exit code %d\n",
+                ended ? "" : "NOT within", clock.nsecsElapsed() / 1e6, program.exitCode());
+        } else {
+            std::printf("window closed during an endless run: close_during_run did not start\n");
+        }
+        program.kill();
+        program.waitForFinished();
+    }
     return 0;
 }

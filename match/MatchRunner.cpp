@@ -6,6 +6,8 @@
 #include "CodePage.h"
 #include "PatternCharacters.h"
 #include "RegexClass.h"
+#include "SourceSubject.h"
+#include "TextOps.h"
 #include "TextQt.h"
 
 namespace {
@@ -65,7 +67,11 @@ struct MatchRunner::Run {
     std::jthread thread;
 };
 
-MatchRunner::MatchRunner(MatchView& view, QObject* parent) : QObject(parent), view_(view) {}
+MatchRunner::MatchRunner(MatchView& view, QObject* parent) : QObject(parent), view_(view) {
+    busyDelay_.setSingleShot(true);
+    busyDelay_.setInterval(kBusyDelay);
+    connect(&busyDelay_, &QTimer::timeout, this, [this] { view_.setBusy(true); });
+}
 
 MatchRunner::~MatchRunner() {
     // Stop every worker first: a worker waiting for a hand-over wakes up through its stop token,
@@ -79,13 +85,16 @@ MatchRunner::~MatchRunner() {
 }
 
 void MatchRunner::start() {
-    if (view_.patternText().isEmpty()) {
+    // Emptiness is that of the code-page text: a pattern of U+0000 converts to the empty text.
+    if (compareText(toText(view_.patternText(), true), Text()) == 0) {
         view_.showMessage(QStringLiteral("匹配个狗狗！！还没内容呢！"), MessageIcon::None);
         return;
     }
     for (auto& run : runs_) {
         run->thread.request_stop();
     }
+    endBusy();
+    busyDelay_.start();
     const int runId = ++currentRun_;
     auto run = std::make_unique<Run>();
     run->id = runId;
@@ -97,7 +106,19 @@ bool MatchRunner::isCurrent(int runId) const {
     return runId == currentRun_;
 }
 
+void MatchRunner::sourceChanged() {
+    source_.reset();
+}
+
+void MatchRunner::endBusy() {
+    busyDelay_.stop();
+    view_.setBusy(false);
+}
+
 void MatchRunner::reap(int runId) {
+    if (isCurrent(runId)) {
+        endBusy();
+    }
     for (auto it = runs_.begin(); it != runs_.end(); ++it) {
         if ((*it)->id == runId) {
             (*it)->thread.join();
@@ -134,6 +155,7 @@ bool MatchRunner::showMessageAndWait(int runId, const std::stop_token& stop, con
                                      const QString& detail) {
     auto closed = std::make_shared<Completion>();
     const bool shown = handOver(runId, stop, [&] {
+        endBusy();  // the run now waits for the user
         view_.showMessageModeless(text, MessageIcon::Error, detail,
                                   [closed] { closed->finish(true); });
     });
@@ -151,9 +173,14 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
     regex.setStopToken(stop);
 
     MatchView::Inputs inputs;
+    std::shared_ptr<SourceSubject> source;
     if (!handOver(runId, stop, [&] {
             view_.clearResults();
             inputs = view_.readInputs();
+            if (!source_) {
+                source_ = std::make_shared<SourceSubject>(view_.sourceText());
+            }
+            source = source_;
         })) {
         return;
     }
@@ -168,12 +195,12 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
 
     bool created;
     {
+        std::shared_ptr<const std::u16string> subject = source->subject();
+        source.reset();
         const Text pattern = toText(inputs.pattern, true);
         inputs.pattern.clear();
-        const Text source = toText(inputs.source, true);
-        inputs.source.clear();
-        created =
-            regex.创建(pattern, source, inputs.caseSensitive, true, true, inputs.replaceQuotes);
+        created = regex.创建(pattern, std::move(subject), inputs.caseSensitive, true, true,
+                             inputs.replaceQuotes);
     }
     if (stop.stop_requested()) {
         return;

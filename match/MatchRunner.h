@@ -1,12 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <list>
 #include <memory>
 #include <thread>
 
 #include <QObject>
+#include <QTimer>
 
 #include "MatchView.h"
+
+class SourceSubject;
 
 // The match action: the click handler of "匹配" and the worker threads it starts.
 //
@@ -14,6 +18,10 @@
 // supersedes the run under way: the older worker is asked to stop, and whatever it still hands
 // over is dropped, so the results table always shows one run. The destructor stops and joins
 // every worker, so no worker outlives the view.
+//
+// The source editor is read only for the first run after it changed: the converted text is kept
+// and shared by the runs that follow. While the current run has been under way for kBusyDelay
+// without waiting for the user, the view shows the busy pointer.
 class MatchRunner : public QObject {
     Q_OBJECT
 
@@ -24,11 +32,15 @@ public:
     // The click handler: checks the pattern, then starts a worker and returns at once.
     void start();
 
+    // Forgets the source text read for earlier runs. Bound to every change of the source editor.
+    void sourceChanged();
+
     // Workers started and not yet ended.
     int activeRuns() const { return static_cast<int>(runs_.size()); }
 
     // Rows handed over per batch.
     static constexpr int kRowBatch = 65536;
+    static constexpr std::chrono::milliseconds kBusyDelay{300};
 
 signals:
     // Emitted on the user-interface thread when a worker's routine has returned.
@@ -50,8 +62,13 @@ private:
 
     bool isCurrent(int runId) const;
     void reap(int runId);
+    void endBusy();
 
     MatchView& view_;
     int currentRun_ = 0;
     std::list<std::unique_ptr<Run>> runs_;
+    // The source text the last run read; null when the editor has changed since. Used on the
+    // user-interface thread only.
+    std::shared_ptr<SourceSubject> source_;
+    QTimer busyDelay_;
 };

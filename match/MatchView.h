@@ -14,7 +14,6 @@ class MatchView {
 public:
     struct Inputs {
         QString pattern;  // the pattern editor's text, line breaks as LF
-        QString source;   // the source editor's text, line breaks as LF
         bool caseSensitive = true;
         bool replaceQuotes = true;
     };
@@ -23,6 +22,8 @@ public:
 
     virtual QString patternText() const = 0;
     virtual Inputs readInputs() const = 0;
+    // The source editor's text, line breaks as LF.
+    virtual QString sourceText() const = 0;
 
     // Modal for the user-interface thread: returns when the user has dismissed the box.
     virtual void showMessage(const QString& text, MessageIcon icon) = 0;
@@ -33,6 +34,8 @@ public:
     // Deletes every row and every column after the two fixed ones.
     virtual void clearResults() = 0;
     virtual void setCurrentPage(int page) = 0;
+    // Shows the busy pointer over the window's client area, or the usual pointers again.
+    virtual void setBusy(bool busy) = 0;
     virtual void appendResultColumn(const QString& title, int width) = 0;
     // Shows the first rowCount matches of matches as rows (rowCount only grows within one run).
     virtual void showResultRows(const std::shared_ptr<const MatchCollection>& matches,

@@ -56,8 +56,9 @@ std::size_t byteOffset(const Text& text, std::vector<std::size_t>& index, std::u
 }
 
 // The text of group g (0: the whole match) of match number n (1-based), with its byte offset in
-// subject into position when given; the empty text and -1 when out of range, unset or empty.
-Text spanText(const MatchCollection* matches, const Text& subject,
+// subject into position when given (then subject is not null); the empty text and -1 when out of
+// range, unset or empty.
+Text spanText(const MatchCollection* matches, const Text* subject,
               std::vector<std::size_t>& byteIndex, int n, int g, int* position) {
     if (position != nullptr) {
         *position = -1;
@@ -75,7 +76,7 @@ Text spanText(const MatchCollection* matches, const Text& subject,
         return Text();
     }
     if (position != nullptr) {
-        *position = static_cast<int>(byteOffset(subject, byteIndex, start));
+        *position = static_cast<int>(byteOffset(*subject, byteIndex, start));
     }
     return utf16ToText(std::u16string_view(*matches->subject()).substr(start, end - start));
 }
@@ -175,6 +176,7 @@ void appendReplacement(std::u16string& out, std::u16string_view replacement,
     : engine_(other.engine_),
       matches_(other.matches_),
       subject_(other.subject_),
+      subjectPending_(other.subjectPending_),
       failure_(other.failure_),
       stop_(other.stop_),
       byteIndex_(other.byteIndex_) {
@@ -184,6 +186,20 @@ void appendReplacement(std::u16string& out, std::u16string_view replacement,
 正则表达式类& 正则表达式类::operator=(const 正则表达式类& other) = default;
 
 bool 正则表达式类::创建(const Text& 正则表达式文本, const Text& 被搜索的文本,
+                        std::optional<bool> 是否区分大小写, std::optional<bool> 是否多行,
+                        std::optional<bool> 是否全局, std::optional<bool> 是否替换引号) {
+    const bool created =
+        创建(正则表达式文本, std::make_shared<const std::u16string>(textToUtf16(被搜索的文本)),
+             是否区分大小写, 是否多行, 是否全局, 是否替换引号);
+    // The text as given: bytes that the code page does not define read as '?' in UTF-16, so
+    // converting back would not give the same byte positions.
+    subject_ = 被搜索的文本;
+    subjectPending_ = false;
+    return created;
+}
+
+bool 正则表达式类::创建(const Text& 正则表达式文本,
+                        std::shared_ptr<const std::u16string> 被搜索的文本,
                         std::optional<bool> 是否区分大小写, std::optional<bool> 是否多行,
                         std::optional<bool> 是否全局, std::optional<bool> 是否替换引号) {
     const RegexEngine::Options options{
@@ -200,7 +216,8 @@ bool 正则表达式类::创建(const Text& 正则表达式文本, const Text& �
         是否替换引号.value_or(false)
             ? replaceText(正则表达式文本, Text(kQuoteMarker), Text("\""), 1, std::nullopt, true)
             : 正则表达式文本;
-    subject_ = 被搜索的文本;
+    subject_ = Text();
+    subjectPending_ = true;
     engine_ = RegexEngine::compile(pattern, options, stop_, failure_);
     if (!engine_->valid()) {
         if (failure_.kind == RegexFailure::Kind::Compile) {
@@ -210,9 +227,16 @@ bool 正则表达式类::创建(const Text& 正则表达式文本, const Text& �
         }
         return false;
     }
-    matches_ = engine_->execute(std::make_shared<const std::u16string>(textToUtf16(subject_)),
-                                stop_, failure_);
+    matches_ = engine_->execute(std::move(被搜索的文本), stop_, failure_);
     return matches_ != nullptr;
+}
+
+const Text& 正则表达式类::subjectText() const {
+    if (subjectPending_ && matches_) {
+        subject_ = utf16ToText(*matches_->subject());
+        subjectPending_ = false;
+    }
+    return subject_;
 }
 
 Text 正则表达式类::取正则文本() const {
@@ -242,13 +266,14 @@ int 正则表达式类::取匹配数量() const {
 }
 
 Text 正则表达式类::取匹配文本(int 匹配索引, int* 位置) const {
-    return spanText(matches_.get(), subject_, byteIndex_, 匹配索引, 0, 位置);
+    return spanText(matches_.get(), 位置 != nullptr ? &subjectText() : nullptr, byteIndex_,
+                    匹配索引, 0, 位置);
 }
 
 Text 正则表达式类::取子匹配文本(int 匹配索引, int 子匹配索引, int* 位置) const {
     // Group 0 is the whole match, which is not a sub-match.
-    return spanText(matches_.get(), subject_, byteIndex_, 匹配索引,
-                    子匹配索引 < 1 ? -1 : 子匹配索引, 位置);
+    return spanText(matches_.get(), 位置 != nullptr ? &subjectText() : nullptr, byteIndex_,
+                    匹配索引, 子匹配索引 < 1 ? -1 : 子匹配索引, 位置);
 }
 
 int 正则表达式类::取子匹配数量() const {

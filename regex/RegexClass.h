@@ -37,6 +37,14 @@ public:
               std::optional<bool> 是否区分大小写 = std::nullopt,
               std::optional<bool> 是否多行 = std::nullopt, std::optional<bool> 是否全局 = std::nullopt,
               std::optional<bool> 是否替换引号 = std::nullopt);
+    // The same over a text already in UTF-16, shared rather than copied: the text stands for the
+    // code-page text it converts to (each unit one character, as utf16ThroughCodePage gives), and
+    // positions count bytes of that text, which is made only when a position is asked for.
+    // REQUIRES: 被搜索的文本 is not null.
+    bool 创建(const Text& 正则表达式文本, std::shared_ptr<const std::u16string> 被搜索的文本,
+              std::optional<bool> 是否区分大小写 = std::nullopt,
+              std::optional<bool> 是否多行 = std::nullopt, std::optional<bool> 是否全局 = std::nullopt,
+              std::optional<bool> 是否替换引号 = std::nullopt);
 
     // The pattern given to the engine by the last 创建 (after the quote step); empty before any.
     Text 取正则文本() const;
@@ -75,9 +83,13 @@ private:
     static void enterThread() {}
     static void leaveThread() {}
 
+    // 搜索文本; after the UTF-16 form of 创建, made from the shared text on the first call.
+    const Text& subjectText() const;
+
     std::shared_ptr<const RegexEngine> engine_;       // 正则对象: null before the first 创建
     std::shared_ptr<const MatchCollection> matches_;  // 匹配集合: null when execution failed
-    Text subject_;                                    // 搜索文本
+    mutable Text subject_;                            // 搜索文本, see subjectText()
+    mutable bool subjectPending_ = false;
     RegexFailure failure_;
     std::stop_token stop_;
     // Byte offset in subject_ of every 1024th UTF-16 unit, built on the first position request.

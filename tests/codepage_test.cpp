@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -127,6 +128,93 @@ TEST(CodePageTest, LineBreaksToCrLf) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf16ToText(c.utf16, true), Text(c.expected)) << units(c.utf16);
+    }
+}
+
+// The one-pass conversion must give exactly what the round trip through the code page gives.
+std::u16string roundTrip(std::u16string_view utf16, bool lineBreaksToCrLf) {
+    return textToUtf16(utf16ToText(utf16, lineBreaksToCrLf));
+}
+
+TEST(CodePageTest, ThroughCodePageMatchesTheRoundTripForEveryUnit) {
+    // Each unit alone, between letters (a unit must not change how its neighbours read), and
+    // before a low surrogate (which pairs with a high one).
+    for (std::uint32_t u = 0; u <= 0xFFFF; ++u) {
+        const auto c = static_cast<char16_t>(u);
+        const char16_t alone[] = {c};
+        const char16_t between[] = {u'a', c, u'b'};
+        const char16_t beforeLow[] = {c, 0xDC00, u'z'};
+        for (const std::u16string_view s :
+             {std::u16string_view(alone, 1), std::u16string_view(between, 3),
+              std::u16string_view(beforeLow, 3)}) {
+            for (const bool crlf : {false, true}) {
+                const std::u16string expected = roundTrip(s, crlf);
+                const std::u16string actual = utf16ThroughCodePage(s, crlf);
+                ASSERT_EQ(actual, expected) << units(s) << (crlf ? "with CR LF" : "");
+            }
+        }
+    }
+}
+
+TEST(CodePageTest, ThroughCodePageMatchesTheRoundTripForMixedTexts) {
+    const std::u16string_view cases[] = {
+        u"",
+        u"正则 abc 真假 é€ กข",
+        u"x😀y😀😀\xD800\xDC00\xDBFF\xDFFF",
+        // Lone and reversed surrogates, at the ends too.
+        u"\xDC00"
+        u"a\xD800",
+        u"\xDC00\xD800\xD800\xDC00\xD800",
+        // Line breaks in every combination, and the end at U+0000.
+        u"a\nb\rc\r\n\n\r\r\r\n中\n",
+        u"\r",
+        u"\n",
+        u"ab\0\ncd"sv,
+        u"\0"sv,
+        u"中\r\0文"sv,
+    };
+    for (const std::u16string_view s : cases) {
+        for (const bool crlf : {false, true}) {
+            EXPECT_EQ(utf16ThroughCodePage(s, crlf), roundTrip(s, crlf))
+                << units(s) << (crlf ? "with CR LF" : "");
+        }
+    }
+
+    // A long generated text of every kind of unit, pairs and line breaks included.
+    std::u16string mixed;
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t r = seed >> 8;
+        switch (r % 6) {
+            case 0:
+                mixed += static_cast<char16_t>(0x20 + r % 0x5F);
+                break;
+            case 1:
+                mixed += static_cast<char16_t>(0x4E00 + r % 0x5000);
+                break;
+            case 2:
+                mixed += static_cast<char16_t>(r % 0x10000 == 0 ? 1 : r % 0x10000);
+                break;
+            case 3:
+                mixed += r % 2 ? u"\r\n" : r % 3 ? u"\n" : u"\r";
+                break;
+            case 4:
+                mixed += u"\xD83D\xDE00";
+                break;
+            default:
+                mixed += static_cast<char16_t>(0xD800 + r % 0x800);
+                break;
+        }
+    }
+    for (const bool crlf : {false, true}) {
+        // The first difference, not a diff of two long texts, on failure.
+        const std::u16string expected = roundTrip(mixed, crlf);
+        const std::u16string actual = utf16ThroughCodePage(mixed, crlf);
+        const auto [e, a] =
+            std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+        EXPECT_TRUE(e == expected.end() && a == actual.end())
+            << "first difference at unit " << (e - expected.begin()) << (crlf ? " with CR LF" : "");
     }
 }
 

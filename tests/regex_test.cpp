@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -498,6 +499,44 @@ TEST(RegexPosition, PositionIsTheByteOffsetOfTheReturnedText) {
         if (position >= 0) {
             EXPECT_EQ(c.subject.view().substr(static_cast<std::size_t>(position), text.size()),
                       text.view());
+        }
+    }
+}
+
+// The UTF-16 form of 创建 searches the shared text itself and answers as the code-page form does
+// over the text that it stands for.
+TEST(RegexPosition, Utf16FormSharesTheTextAndAnswersAsTheCodePageForm) {
+    const std::u16string_view subjects[] = {
+        u"中文a中b\nxa€a 😀a",
+        u"a\r\n\r\nba\n",
+        u"",
+    };
+    for (const std::u16string_view subject : subjects) {
+        const auto shared =
+            std::make_shared<const std::u16string>(utf16ThroughCodePage(subject, true));
+        const Text text = utf16ToText(*shared);
+        for (const std::u16string_view pattern : {u"(a)|(b)", u"$", u"(中)?."}) {
+            SCOPED_TRACE(testing::PrintToString(gbk(pattern)));
+            正则表达式类 fromUtf16;
+            正则表达式类 fromText;
+            ASSERT_TRUE(fromUtf16.创建(gbk(pattern), shared));
+            ASSERT_TRUE(fromText.创建(gbk(pattern), text));
+            EXPECT_EQ(fromUtf16.matches()->subject(), shared);  // the same object, not a copy
+            ASSERT_EQ(fromUtf16.取匹配数量(), fromText.取匹配数量());
+            EXPECT_EQ(fromUtf16.取子匹配数量(), fromText.取子匹配数量());
+            EXPECT_EQ(fromUtf16.替换(Text("<$&>")), fromText.替换(Text("<$&>")));
+            for (int i = 1; i <= fromText.取匹配数量(); ++i) {
+                for (int g = 0; g <= fromText.取子匹配数量(); ++g) {
+                    int expected = -2;
+                    int actual = -2;
+                    const Text expectedText = g == 0 ? fromText.取匹配文本(i, &expected)
+                                                     : fromText.取子匹配文本(i, g, &expected);
+                    const Text actualText = g == 0 ? fromUtf16.取匹配文本(i, &actual)
+                                                   : fromUtf16.取子匹配文本(i, g, &actual);
+                    EXPECT_EQ(actualText, expectedText) << i << "/" << g;
+                    EXPECT_EQ(actual, expected) << i << "/" << g;
+                }
+            }
         }
     }
 }

@@ -38,7 +38,22 @@ struct Tables {
     // Indexed by a unit of 0x80 or more: 0 when the code page lacks it, the byte for a single-byte
     // character, else lead * 256 + trail.
     std::vector<std::uint16_t> encode = std::vector<std::uint16_t>(0x10000);
+    // Indexed by a unit of 0x80 or more: the unit that encoding it and decoding the result gives
+    // ('?' for a unit the code page lacks and for every surrogate).
+    std::vector<char16_t> through = std::vector<char16_t>(0x10000);
 };
+
+// Decoding the bytes that encoding c gave, as textToUtf16 reads them.
+char16_t decodeEncoded(const Tables& t, std::uint16_t code) {
+    if (code >= 0x100) {
+        const char16_t c = t.pair[((code >> 8) - 0x80) << 8 | (code & 0xFF)];
+        return c != 0 ? c : u'?';
+    }
+    if (code >= 0x80) {
+        return t.single[code - 0x80] != 0 ? t.single[code - 0x80] : u'?';
+    }
+    return code != 0 ? static_cast<char16_t>(code) : u'?';
+}
 
 Tables readTables() {
     Tables tables;
@@ -78,6 +93,9 @@ Tables readTables() {
             }
         }
         iconv_close(cd);
+    }
+    for (std::uint32_t c = 0x80; c <= 0xFFFF; ++c) {
+        tables.through[c] = decodeEncoded(tables, tables.encode[c]);
     }
     return tables;
 }
@@ -167,6 +185,35 @@ void releaseSpare(String& s) {
     }
 }
 
+// Reads utf16 as both encodings do: up to the first U+0000, with every line break as CR LF when
+// lineBreaksToCrLf. ascii gets each unit below 0x80 (both units of CR LF), other each unit from
+// 0x80 on; a surrogate pair reaches other as its high unit alone, since nothing beyond the Basic
+// Multilingual Plane is in the code page and the pair becomes one '?'.
+template <class Ascii, class Other>
+void readUtf16(std::u16string_view utf16, bool lineBreaksToCrLf, Ascii ascii, Other other) {
+    const char16_t* p = utf16.data();
+    const char16_t* const end = p + utf16.size();
+    while (p != end) {
+        const char16_t c = *p++;
+        if (c >= 0x80) {
+            if (isHighSurrogate(c) && p != end && isLowSurrogate(*p)) {
+                ++p;
+            }
+            other(c);
+        } else if (c == 0) {
+            break;
+        } else if (lineBreaksToCrLf && (c == u'\r' || c == u'\n')) {
+            ascii(u'\r');
+            ascii(u'\n');
+            if (c == u'\r' && p != end && *p == u'\n') {
+                ++p;
+            }
+        } else {
+            ascii(c);
+        }
+    }
+}
+
 }  // namespace
 
 std::u16string textToUtf16(const Text& text) {
@@ -200,42 +247,47 @@ std::u16string textToUtf16(const Text& text) {
 
 Text utf16ToText(std::u16string_view utf16, bool lineBreaksToCrLf) {
     const Tables& t = tables();
-    const char16_t* p = utf16.data();
-    const char16_t* const end = p + utf16.size();
     // A unit gives at most two bytes: a double-byte character, or CR LF for a line break.
     std::string result(utf16.size() * 2, '\0');
     char* out = result.data();
-    while (p != end) {
-        const char16_t c = *p++;
-        if (c < 0x80) {
-            if (c == 0) {
-                break;
-            }
-            if (lineBreaksToCrLf && (c == u'\r' || c == u'\n')) {
-                *out++ = '\r';
-                *out++ = '\n';
-                if (c == u'\r' && p != end && *p == u'\n') {
-                    ++p;
-                }
+    readUtf16(
+        utf16, lineBreaksToCrLf, [&out](char16_t c) { *out++ = static_cast<char>(c); },
+        [&out, &t](char16_t c) {
+            if (const std::uint16_t code = t.encode[c]; code >= 0x100) {
+                *out++ = static_cast<char>(code >> 8);
+                *out++ = static_cast<char>(code & 0xFF);
             } else {
-                *out++ = static_cast<char>(c);
+                *out++ = code != 0 ? static_cast<char>(code) : '?';
             }
-        } else if (const std::uint16_t code = t.encode[c]; code >= 0x100) {
-            *out++ = static_cast<char>(code >> 8);
-            *out++ = static_cast<char>(code & 0xFF);
-        } else if (code != 0) {
-            *out++ = static_cast<char>(code);
-        } else {
-            // Beyond the Basic Multilingual Plane nothing is in the code page: one '?' per pair.
-            *out++ = '?';
-            if (isHighSurrogate(c) && p != end && isLowSurrogate(*p)) {
-                ++p;
-            }
-        }
-    }
+        });
     result.resize(static_cast<std::size_t>(out - result.data()));
     releaseSpare(result);
     return Text(std::move(result));
+}
+
+std::u16string utf16ThroughCodePage(std::u16string_view utf16, bool lineBreaksToCrLf) {
+    const Tables& t = tables();
+    const char16_t* const p = utf16.data();
+    const char16_t* const end = p + utf16.size();
+    // Sized from the input so that a large text is neither reallocated nor shrunk afterwards: a
+    // line break that is not CR LF already grows by one unit; a surrogate pair shrinks by one.
+    std::size_t size = utf16.size();
+    if (lineBreaksToCrLf) {
+        for (const char16_t* q = p; q != end; ++q) {
+            if (*q == u'\n' ? q == p || q[-1] != u'\r'
+                            : *q == u'\r' && (q + 1 == end || q[1] != u'\n')) {
+                ++size;
+            }
+        }
+    }
+    std::u16string result(size, u'\0');
+    char16_t* out = result.data();
+    readUtf16(
+        utf16, lineBreaksToCrLf, [&out](char16_t c) { *out++ = c; },
+        [&out, &t](char16_t c) { *out++ = t.through[c]; });
+    result.resize(static_cast<std::size_t>(out - result.data()));
+    releaseSpare(result);  // only after a U+0000 early in the text
+    return result;
 }
 
 Text utf8ToText(std::string_view utf8) {

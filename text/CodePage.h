@@ -19,6 +19,11 @@ std::u16string textToUtf16(const Text& text);
 // and a lone CR becomes CR LF too, so that each line break reads as the two bytes 13 10.
 Text utf16ToText(std::u16string_view utf16, bool lineBreaksToCrLf = false);
 
+// The UTF-16 text that utf16ToText followed by textToUtf16 gives, in one pass and without the
+// code-page text in between: each unit stays or becomes '?' (a surrogate pair becomes one '?'),
+// the text ends before the first U+0000, and lineBreaksToCrLf works as for utf16ToText.
+std::u16string utf16ThroughCodePage(std::u16string_view utf16, bool lineBreaksToCrLf = false);
+
 // UTF-8 to code page 936. Each ill-formed part of the UTF-8 (cut by Unicode's maximal-subpart
 // rule) and each character the code page lacks becomes one '?'; a byte-order mark is converted like
 // any character (to '?'). The text ends before the first zero byte.

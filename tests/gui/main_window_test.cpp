@@ -11,11 +11,14 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "FakeDialogs.h"
 #include "Frame.h"
 #include "MainWindow.h"
+#include "PlainTextMirror.h"
 #include "ResultsModel.h"
 #include "SuperEditor.h"
 #include "TextQt.h"
@@ -34,6 +37,37 @@ private:
         return ui_->control<W>(name);
     }
     QTabWidget* tabs() const { return control<QTabWidget>("选择夹1"); }
+
+    // Where each line of the editor's first block starts.
+    static QList<int> lineStarts(SuperEditor* editor) {
+        const QTextBlock block = editor->document()->firstBlock();
+        editor->document()->documentLayout()->blockBoundingRect(block);
+        QList<int> starts;
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            starts << block.layout()->lineAt(i).textStart();
+        }
+        return starts;
+    }
+
+    // The same for Qt's own layout of that block at the editor's width, wrapped at word
+    // boundaries or anywhere.
+    static QList<int> referenceLineStarts(SuperEditor* editor) {
+        const QTextBlock block = editor->document()->firstBlock();
+        QTextLayout layout(block.text(), editor->document()->defaultFont(), editor->viewport());
+        QTextOption option = editor->document()->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const qreal width = editor->viewport()->width() - 2 * editor->document()->documentMargin();
+        QList<int> starts;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            starts << line.textStart();
+        }
+        layout.endLayout();
+        return starts;
+    }
     void click(const char* name) { ui_->click(name); }
 
     // The tab control ends at the status bar's top edge, and each big page control keeps its
@@ -260,6 +294,80 @@ private slots:
         QCOMPARE(dialogs_.clipboardWrites, 1);
         QVERIFY(dialogs_.shown.empty());
         QCOMPARE(control<QLabel>("透明标签_提示")->text(), QString());
+    }
+
+    void sourceEditorWrapsAtWordsAndAnywhereOtherwise() {
+        // Words, a run without break opportunities longer than any line (and longer than the
+        // run the layout treats as long), words again: the editor's lines are those of Qt's own
+        // word-or-anywhere wrapping, also after an edit inside the block.
+        auto* editor = control<SuperEditor>("超级编辑框2");
+        QString text;
+        for (int i = 0; text.size() < 3000; ++i) {
+            text += QStringLiteral("word%1 中文 ").arg(i * 7919 % 1000);
+        }
+        text += QString(6000, QLatin1Char('a')) + QStringLiteral(" tail, words (and) more words");
+        editor->setPlainText(text);
+        QCOMPARE(lineStarts(editor), referenceLineStarts(editor));
+        const QList<int> starts = lineStarts(editor);
+        QVERIFY(starts.size() > 6000 / 100);
+        QCOMPARE(text[starts[1] - 1], QLatin1Char(' '));  // the first line ends after a word
+
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(4000);
+        cursor.insertText(QStringLiteral("b c "));
+        QCOMPARE(lineStarts(editor), referenceLineStarts(editor));
+    }
+
+    void sourceTextMirrorFollowsEveryEdit() {
+        // Each edit, and the text as toPlainText reads it afterwards; edits of a few characters
+        // are followed without reading the whole document.
+        SuperEditor editor;
+        QTextDocument* doc = editor.document();
+        PlainTextMirror mirror(doc);
+        QTextCursor cursor(doc);
+        const auto select = [&](int from, int to) {
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+        };
+        struct Edit {
+            const char* name;
+            std::function<void()> apply;
+            bool small;
+        };
+        const Edit edits[] = {
+            {"set", [&] { editor.setPlainText(QStringLiteral("first\nsecond 中文\n\nlast")); },
+             false},
+            {"type at the end",
+             [&] { cursor.movePosition(QTextCursor::End), cursor.insertText("x"); }, true},
+            {"type a line break and a no-break space",
+             [&] { select(3, 3), cursor.insertText(QStringLiteral("a\nb\u00A0c")); }, true},
+            {"line separator", [&] { select(0, 0), cursor.insertText(QString(QChar(0x2028))); },
+             true},
+            {"delete across lines", [&] { select(4, 12), cursor.removeSelectedText(); }, true},
+            {"replace a selection", [&] { select(1, 6), cursor.insertText("yz"); }, true},
+            {"undo", [&] { doc->undo(); }, true},
+            {"redo", [&] { doc->redo(); }, true},
+            {"clear", [&] { editor.clear(); }, false},
+            {"set again", [&] { editor.setPlainText(QStringLiteral("a\nb")); }, false},
+            {"delete everything",
+             [&] {
+                 cursor.select(QTextCursor::Document);
+                 cursor.removeSelectedText();
+             },
+             true},
+            {"set a large text",
+             [&] { editor.setPlainText(QStringLiteral("line of text\n").repeated(20000)); }, false},
+            {"type into the large text", [&] { select(130, 130), cursor.insertText("z"); }, true},
+        };
+        for (const Edit& edit : edits) {
+            const int reads = mirror.wholeReads();
+            edit.apply();
+            QCoreApplication::processEvents();
+            QVERIFY2(mirror.text() == doc->toPlainText(), edit.name);
+            if (edit.small) {
+                QVERIFY2(mirror.wholeReads() == reads, edit.name);
+            }
+        }
     }
 
     void editorTextReadsLineBreaksAsCrLf() {

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "FakeDialogs.h"
@@ -136,9 +138,18 @@ private slots:
         QCOMPARE(dialogs_.shown.size(), rows == 0 ? 1u : 0u);
     }
 
+    void emptyPatternLeavesTheTable_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("empty") << QString();
+        // Emptiness is that of the code-page text, which ends at the first U+0000.
+        QTest::newRow("NUL characters") << QString(3, QChar(0));
+        QTest::newRow("NUL before text") << QString(QChar(0)) + QStringLiteral("a");
+    }
+
     void emptyPatternLeavesTheTable() {
+        QFETCH(QString, pattern);
         QVERIFY(run(QStringLiteral("(\\w)"), QStringLiteral("ab")));
-        control<SuperEditor>("超级编辑框1")->setPlainText(QString());
+        control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
         QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
         QCOMPARE(dialogs_.shown.size(), 1u);
         QCOMPARE(dialogs_.shown[0].text, QStringLiteral("匹配个狗狗！！还没内容呢！"));
@@ -236,6 +247,81 @@ private slots:
         QCOMPARE(model().rowCount(), 3);
         QCOMPARE(headers(), QStringList({"序号", "匹配文本 ", "子匹配文本1"}));
         QCOMPARE(row(2), QStringList({"3", "w12", "2"}));
+    }
+
+    void repeatRunReusesTheSourceUntilTheEditorChanges() {
+        QVERIFY(run(QStringLiteral("a"), QStringLiteral("a\nba")));
+        const std::shared_ptr<const std::u16string> first = model().matches()->subject();
+        QCOMPARE(*first, std::u16string(u"a\r\nba"));
+        // Another pattern over the same source: the text is not read or converted again.
+        control<SuperEditor>("超级编辑框1")->setPlainText(QStringLiteral("b"));
+        QVERIFY(clickAndWait());
+        QCOMPARE(model().rowCount(), 1);
+        QCOMPARE(model().matches()->subject(), first);
+
+        // Typing into the source, as a user does, is seen by the next run, positions included.
+        QTextCursor cursor(control<SuperEditor>("超级编辑框2")->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("中a"));
+        control<SuperEditor>("超级编辑框1")->setPlainText(QStringLiteral("a"));
+        QVERIFY(clickAndWait());
+        QCOMPARE(model().rowCount(), 3);
+        QCOMPARE(*model().matches()->subject(), std::u16string(u"a\r\nba中a"));
+        QCOMPARE(model().span(2).start, 6);
+        QCOMPARE(model().span(2).editorStart, 5);
+    }
+
+    void longLineWithoutBreakOpportunitiesLoadsAndMatches() {
+        // One line of a million letters, laid out as showing it does, then matched. How long
+        // it takes is measured by the benchmark.
+        auto* source = control<SuperEditor>("超级编辑框2");
+        source->setPlainText(QString(1'000'000, QLatin1Char('a')));
+        const QTextBlock line = source->document()->firstBlock();
+        source->document()->documentLayout()->blockBoundingRect(line);
+        QVERIFY(line.layout()->lineCount() > 1000);
+        control<SuperEditor>("超级编辑框1")->setPlainText(QStringLiteral("a{1000}"));
+        QVERIFY(clickAndWait());
+        QCOMPARE(model().rowCount(), 1000);
+    }
+
+    // Lines on which "(a+)+$" backtracks without end: a run over them ends only when stopped.
+    static QString runawaySource(int lines) {
+        return QStringLiteral("aaaaaaaaaaaaaaaaaaaaaa x\n").repeated(lines);
+    }
+
+    void supersededWorkersStopInsideTheEngine() {
+        // Ten clicks during runs that would take minutes: every superseded worker ends, and
+        // only the last run is left. (How fast they end is measured by the benchmark.)
+        setInputs(QStringLiteral("(a+)+$"), runawaySource(2000));
+        for (int i = 0; i < 10; ++i) {
+            QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        }
+        QTRY_COMPARE(finished_->count(), 9);
+        QCOMPARE(window_->matchRunner().activeRuns(), 1);
+
+        // A quick run supersedes the last one as well.
+        setInputs(QStringLiteral("x"), QStringLiteral("x x"));
+        QVERIFY(clickAndWait(2));
+        QTRY_COMPARE(window_->matchRunner().activeRuns(), 0);
+        QCOMPARE(model().rowCount(), 2);
+    }
+
+    void busyPointerWhileARunIsUnderWay() {
+        QWidget* client = window_->clientArea();
+        setInputs(QStringLiteral("(a+)+$"), runawaySource(2000));
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QTRY_COMPARE(client->cursor().shape(), Qt::BusyCursor);
+        // The window still takes input.
+        QTest::mouseClick(control<QPushButton>("按钮7"), Qt::LeftButton);
+        QCOMPARE(dialogs_.clipboard, QStringLiteral("(a+)+$"));
+
+        // Superseded: the usual pointer at once, and after the new run too.
+        setInputs(QStringLiteral("x"), QStringLiteral("x x"));
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QVERIFY(!client->testAttribute(Qt::WA_SetCursor));
+        QTRY_COMPARE(finished_->count(), 2);
+        QCOMPARE(model().rowCount(), 2);
+        QVERIFY(!client->testAttribute(Qt::WA_SetCursor));
     }
 
     void rowsKnowTheirPositions() {

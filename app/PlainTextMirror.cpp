@@ -1,0 +1,84 @@
+#include "PlainTextMirror.h"
+
+#include <algorithm>
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+// The characters a document stores, read as toPlainText reads them: paragraph and line separators
+// and frame marks as LF, a no-break space as a space.
+void readAsPlainText(QString& s) {
+    for (QChar& c : s) {
+        switch (c.unicode()) {
+            case 0xFDD0:
+            case 0xFDD1:
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+                c = u'\n';
+                break;
+            case QChar::Nbsp:
+                c = u' ';
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+PlainTextMirror::PlainTextMirror(QTextDocument* document, QObject* parent)
+    : QObject(parent), document_(document) {
+    connect(document, &QTextDocument::contentsChange, this, &PlainTextMirror::follow);
+    readAgainLater_.setSingleShot(true);
+    readAgainLater_.setInterval(0);
+    connect(&readAgainLater_, &QTimer::timeout, this, [this] {
+        if (!valid_) {
+            readAgain();
+        }
+    });
+    readAgain();
+}
+
+QString PlainTextMirror::text() const {
+    if (!valid_) {
+        readAgain();
+    }
+    return text_;
+}
+
+void PlainTextMirror::follow(int position, int charsRemoved, int charsAdded) {
+    if (!valid_) {
+        return;  // read again as a whole soon
+    }
+    const int characters = document_->characterCount();  // the last paragraph separator included
+    if (charsAdded > kLargeChange || position < 0 || position > text_.size()) {
+        valid_ = false;
+        readAgainLater_.start();
+        return;
+    }
+    // Some changes count the last paragraph separator (replacing the whole text), others do not;
+    // the copy never holds it, and a count that does not add up makes the copy anew.
+    const int end = std::min(position + charsAdded, characters - 1);
+    QString inserted;
+    if (end > position) {
+        QTextCursor cursor(document_);
+        cursor.setPosition(position);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        inserted = cursor.selectedText();
+        readAsPlainText(inserted);
+    }
+    text_.replace(position, std::min<qsizetype>(charsRemoved, text_.size() - position), inserted);
+    if (text_.size() != characters - 1) {
+        valid_ = false;
+        readAgainLater_.start();
+    }
+}
+
+void PlainTextMirror::readAgain() const {
+    text_ = document_->toPlainText();
+    valid_ = true;
+    ++wholeReads_;
+}
