@@ -5,18 +5,13 @@
 #include <QTableView>
 
 #include "MainControls.h"
-#include "PlainTextMirror.h"
 #include "ResultsModel.h"
 #include "SuperEditor.h"
 #include "UserDialogs.h"
 
 MatchWindowView::MatchWindowView(const MainControls& controls, QWidget& clientArea,
                                  ResultsModel& results, UserDialogs& dialogs)
-    : c_(controls),
-      clientArea_(clientArea),
-      results_(results),
-      dialogs_(dialogs),
-      sourceText_(new PlainTextMirror(c_.超级编辑框2->document(), c_.超级编辑框2->document())) {}
+    : c_(controls), clientArea_(clientArea), results_(results), dialogs_(dialogs) {}
 
 QString MatchWindowView::patternText() const {
     return c_.超级编辑框1->plainText();
@@ -33,7 +28,7 @@ MatchView::Inputs MatchWindowView::readInputs() const {
 }
 
 QString MatchWindowView::sourceText() const {
-    return sourceText_->text();
+    return c_.超级编辑框2->plainText();
 }
 
 void MatchWindowView::showMessage(const QString& text, MessageIcon icon) {

@@ -5,7 +5,6 @@
 #include "MatchView.h"
 
 struct MainControls;
-class PlainTextMirror;
 class QWidget;
 class ResultsModel;
 class UserDialogs;
@@ -35,7 +34,6 @@ private:
     QWidget& clientArea_;
     ResultsModel& results_;
     UserDialogs& dialogs_;
-    PlainTextMirror* sourceText_;  // of the source editor, which owns it
     // The source editor's content revision at the last readInputs: the current run's, since only
     // the current run's steps reach the view.
     mutable std::uint64_t sourceRevision_ = 0;

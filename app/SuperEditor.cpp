@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "PlainTextMirror.h"
 #include "TextQt.h"
 #include "WordWrapLayout.h"
 
@@ -54,6 +55,7 @@ SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
     layout->setPaintDevice(viewport());
     doc->setDocumentLayout(layout);
     setDocument(doc);
+    mirror_ = new PlainTextMirror(doc, this);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -70,8 +72,12 @@ SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ++revision_; });
 }
 
+QString SuperEditor::plainText() const {
+    return mirror_->text();
+}
+
 Text SuperEditor::text() const {
-    return toText(toPlainText(), true);
+    return toText(plainText(), true);
 }
 
 void SuperEditor::setText(const Text& text) {

@@ -7,6 +7,8 @@
 #include "EditorView.h"
 #include "Text.h"
 
+class PlainTextMirror;
+
 // The multi-line plain-text editor of the main window (超级编辑框). Its text property reads every
 // line break as CR LF; writing accepts CR LF, lone LF and lone CR as line breaks. Each character
 // and each line break is one editor position. The selection shows only while the editor has the
@@ -33,8 +35,10 @@ public:
     int editorTextLength() const override;
     std::uint64_t contentRevision() const override { return revision_; }
 
-    // The content with line breaks as LF, for callers that convert it elsewhere.
-    QString plainText() const { return toPlainText(); }
+    // The content as toPlainText() gives it (line breaks as LF), for callers that convert it
+    // elsewhere. Kept up to date as the document changes, so reading it costs nothing however
+    // large the text is.
+    QString plainText() const;
     // The content exactly as it stands, line breaks as CR LF: unlike text(), characters that the
     // code page lacks and no-break spaces are kept.
     QString rawText() const;
@@ -48,6 +52,7 @@ private:
     // Selects what the remembered start and count describe, cut at the end.
     void selectRemembered();
 
+    PlainTextMirror* mirror_;  // owned by the editor
     int rememberedStart_ = 0;  // >= 0
     int rememberedCount_ = 0;  // >= -1; -1 stands for the whole text
     std::uint64_t revision_ = 0;
