@@ -141,11 +141,21 @@ bool MatchRunner::handOver(int runId, const std::stop_token& stop, F&& f) {
     QMetaObject::invokeMethod(
         this,
         [this, runId, completion, &f]() {
-            const bool current = isCurrent(runId);
-            if (current) {
-                f();
+            if (!isCurrent(runId)) {
+                completion->finish(false);
+                return;
             }
-            completion->finish(current);
+            f();
+            // The worker is released from a zero timer, not at once: its next step would
+            // otherwise be posted before the event loop has served timers and input, and
+            // back-to-back row batches would keep the loop busy for several of them in a row.
+            auto* release = new QTimer(this);
+            release->setSingleShot(true);
+            connect(release, &QTimer::timeout, this, [completion, release] {
+                completion->finish(true);
+                release->deleteLater();
+            });
+            release->start(0);
         },
         Qt::QueuedConnection);
     return completion->wait(stop);

@@ -103,6 +103,22 @@ private slots:
         QCOMPARE(row(0), QStringList({"1", "abcde", "a", "b", "c", "d", "e"}));
     }
 
+    // A run of several row batches: each batch appends after the last, and together they give
+    // every row, in match order, with the worker released after each one.
+    void rowsComeInBatches() {
+        const QString source = QStringLiteral("ab ").repeated(MatchRunner::kRowBatch * 2 + 5);
+        QList<int> firstRowOfBatch;
+        connect(&model(), &QAbstractItemModel::rowsInserted, window_,
+                [&](const QModelIndex&, int first) { firstRowOfBatch << first; });
+        QVERIFY(run(QStringLiteral("\\w+"), source));
+        QCOMPARE(firstRowOfBatch,
+                 QList<int>({0, MatchRunner::kRowBatch, 2 * MatchRunner::kRowBatch}));
+        const int rows = MatchRunner::kRowBatch * 2 + 5;
+        QCOMPARE(model().rowCount(), rows);
+        QCOMPARE(row(rows - 1), QStringList({QString::number(rows), "ab"}));
+        QCOMPARE(model().span(rows - 1).start, 3 * (rows - 1));
+    }
+
     void groupThatTookNoPartIsEmpty() {
         QVERIFY(run(QStringLiteral("(a)|(b)"), QStringLiteral("ab")));
         QCOMPARE(row(0), QStringList({"1", "a", "a", ""}));
