@@ -5,29 +5,17 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace {
-
-// The characters a document stores, read as toPlainText reads them: paragraph and line separators
-// and frame marks as LF, a no-break space as a space.
-void readAsPlainText(QString& s) {
+QString plainTextForm(QString s) {
     for (QChar& c : s) {
-        switch (c.unicode()) {
-            case 0xFDD0:
-            case 0xFDD1:
-            case QChar::ParagraphSeparator:
-            case QChar::LineSeparator:
-                c = u'\n';
-                break;
-            case QChar::Nbsp:
-                c = u' ';
-                break;
-            default:
-                break;
+        const unsigned u = c.unicode();
+        // Cheap tests first: this runs over megabytes.
+        if (u != QChar::Nbsp && u - 0x2028u > 1u && u - 0xFDD0u > 1u) {
+            continue;
         }
+        c = u == QChar::Nbsp ? QLatin1Char(' ') : QLatin1Char('\n');
     }
+    return s;
 }
-
-}  // namespace
 
 PlainTextMirror::PlainTextMirror(QTextDocument* document, QObject* parent)
     : QObject(parent), document_(document) {
@@ -67,8 +55,7 @@ void PlainTextMirror::follow(int position, int charsRemoved, int charsAdded) {
         QTextCursor cursor(document_);
         cursor.setPosition(position);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
-        inserted = cursor.selectedText();
-        readAsPlainText(inserted);
+        inserted = plainTextForm(cursor.selectedText());
     }
     text_.replace(position, std::min<qsizetype>(charsRemoved, text_.size() - position), inserted);
     if (text_.size() != characters - 1) {

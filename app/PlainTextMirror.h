@@ -6,6 +6,10 @@
 
 class QTextDocument;
 
+// Characters of a document (a cursor's selection, a block's text) as toPlainText() gives them:
+// the document's own separators and frame marks as LF, a no-break space as a space.
+QString plainTextForm(QString s);
+
 // A copy of a document's plain text, as QTextDocument::toPlainText gives it (line breaks as LF),
 // kept up to date from the document's change notifications, so that reading it costs nothing
 // however large the text is. A small edit costs about the size of the edit (plus moving the text

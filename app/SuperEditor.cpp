@@ -20,20 +20,6 @@ QFont editorFont() {
     return font;
 }
 
-// A piece of the document as toPlainText() gives the whole: the document's own separators as
-// LF, a no-break space as a space.
-QString plainForm(QString s) {
-    for (QChar& c : s) {
-        const unsigned u = c.unicode();
-        // Cheap tests first: this runs over megabytes.
-        if (u != QChar::Nbsp && u - 0x2028u > 1u && u - 0xFDD0u > 1u) {
-            continue;
-        }
-        c = u == QChar::Nbsp ? QLatin1Char(' ') : QLatin1Char('\n');
-    }
-    return s;
-}
-
 bool isWordCharacter(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
@@ -152,7 +138,7 @@ void SuperEditor::selectRemembered() {
 }
 
 Text SuperEditor::selectedText() const {
-    return toText(plainForm(textCursor().selectedText()), true);
+    return toText(plainTextForm(textCursor().selectedText()), true);
 }
 
 Text SuperEditor::textAt(int start, int count) const {
@@ -164,7 +150,7 @@ Text SuperEditor::textAt(int start, int count) const {
     cursor.setPosition(start);
     cursor.setPosition(static_cast<int>(std::min<qint64>(qint64{start} + count, end)),
                        QTextCursor::KeepAnchor);
-    return toText(plainForm(cursor.selectedText()), true);
+    return toText(plainTextForm(cursor.selectedText()), true);
 }
 
 int SuperEditor::findInEditor(const Text& needle, int start, bool caseSensitive,
@@ -179,7 +165,7 @@ int SuperEditor::findInEditor(const Text& needle, int start, bool caseSensitive,
     const QString& last = lines.back();
     // Block by block, so that only the blocks searched are read out of the document.
     for (QTextBlock block = document()->findBlock(start); block.isValid(); block = block.next()) {
-        const QString text = plainForm(block.text());
+        const QString text = plainTextForm(block.text());
         const int from = std::max(0, start - block.position());
         if (lines.size() == 1) {
             for (int i = text.indexOf(first, from, cs); i >= 0;
@@ -202,10 +188,10 @@ int SuperEditor::findInEditor(const Text& needle, int start, bool caseSensitive,
         QTextBlock next = block.next();
         bool matches = true;
         for (qsizetype k = 1; matches && k + 1 < lines.size(); ++k, next = next.next()) {
-            matches = next.isValid() && plainForm(next.text()).compare(lines[k], cs) == 0;
+            matches = next.isValid() && plainTextForm(next.text()).compare(lines[k], cs) == 0;
         }
         if (matches && next.isValid()) {
-            const QString lastBlock = plainForm(next.text());
+            const QString lastBlock = plainTextForm(next.text());
             matches =
                 lastBlock.startsWith(last, cs) && (!wholeWord || lastBlock.size() == last.size() ||
                                                    !isWordCharacter(lastBlock[last.size()]));
