@@ -266,9 +266,10 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
     const auto pairs = static_cast<std::size_t>(groupCount) + 1;
     std::vector<std::uint32_t> spans;
-    // The first call checks that the whole subject is valid UTF-16; later calls must not check
-    // again, since each check reads the whole rest of the subject.
-    std::uint32_t matchFlags = 0;
+    // PCRE2 must not be given ill-formed UTF-16 without a check, and its own check reads the
+    // whole rest of the subject on every call. Our check reads it once, several times faster; an
+    // ill-formed subject goes to PCRE2's check in the first call, which fails with its reason.
+    std::uint32_t matchFlags = isWellFormedUtf16(text) ? PCRE2_NO_UTF_CHECK : 0;
     const auto search = [&](const pcre2_code* c, pcre2_match_context* context, std::size_t start,
                             std::size_t lastStart) {
         pcre2_set_offset_limit(context, lastStart);

@@ -218,6 +218,48 @@ TEST(CodePageTest, ThroughCodePageMatchesTheRoundTripForMixedTexts) {
     }
 }
 
+// Well-formedness against its definition, unit by unit: a surrogate placed at every offset of
+// texts longer than one block of the fast scan, so that pairs cut by a block's end are met.
+bool wellFormedByDefinition(std::u16string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (s[i] >= 0xD800 && s[i] <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(CodePageTest, WellFormedUtf16) {
+    const char16_t high = 0xD83D;
+    const char16_t low = 0xDE00;
+    const std::u16string_view pieces[] = {
+        std::u16string_view(&high, 1),
+        std::u16string_view(&low, 1),
+        u"\U0001F600",            // a pair
+        u"\U0001F600\U0001F600",  // two pairs
+        u"\xD7FF\xE000\xFFFF",     // next to the surrogates
+    };
+    EXPECT_TRUE(isWellFormedUtf16(u""));
+    for (const std::u16string_view piece : pieces) {
+        for (std::size_t length : {1u, 255u, 256u, 257u, 600u}) {
+            for (std::size_t at = 0; at + piece.size() <= length; ++at) {
+                std::u16string s(length, u'a');
+                s.replace(at, piece.size(), piece);
+                ASSERT_EQ(isWellFormedUtf16(s), wellFormedByDefinition(s))
+                    << units(piece) << "at " << at << " of " << length;
+            }
+        }
+    }
+    // A high surrogate ending one block, followed by one that is not low.
+    std::u16string s(512, u'a');
+    s[255] = high;
+    s[256] = high;
+    EXPECT_FALSE(isWellFormedUtf16(s));
+}
+
 TEST(CodePageTest, Utf8ToText) {
     struct Case {
         std::string_view utf8;

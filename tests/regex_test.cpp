@@ -541,6 +541,21 @@ TEST(RegexPosition, Utf16FormSharesTheTextAndAnswersAsTheCodePageForm) {
     }
 }
 
+// A shared text may hold surrogates; a lone one is refused before the engine reads the text
+// unchecked, and a pair is one character.
+TEST(RegexPosition, Utf16FormChecksTheText) {
+    std::u16string subject(300, u'a');
+    subject.replace(254, 2, u"\U0001F600");
+    正则表达式类 pair;
+    ASSERT_TRUE(pair.创建(Text("a.a"), std::make_shared<const std::u16string>(subject)));
+    EXPECT_EQ(pair.取匹配数量(), 99);  // 253 to 257 is one match over the pair
+
+    subject[255] = u'a';
+    正则表达式类 lone;
+    EXPECT_FALSE(lone.创建(Text("a"), std::make_shared<const std::u16string>(subject)));
+    EXPECT_EQ(lone.lastFailure().kind, RegexFailure::Kind::Other);
+}
+
 TEST(RegexReplace, ExpandsJavaScriptReplacementPatterns) {
     struct Case {
         std::u16string pattern;

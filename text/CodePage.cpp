@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -292,4 +293,35 @@ std::u16string utf16ThroughCodePage(std::u16string_view utf16, bool lineBreaksTo
 
 Text utf8ToText(std::string_view utf8) {
     return utf16ToText(decodeUtf8(utf8));
+}
+
+bool isWellFormedUtf16(std::u16string_view utf16) {
+    // Blocks without a surrogate are skipped with a test that has no branch per unit, so the
+    // compiler can run it on several units at once; only a block with a surrogate is read unit by
+    // unit.
+    constexpr std::size_t kBlock = 256;
+    const std::size_t n = utf16.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t blockEnd = std::min(n, i + kBlock);
+        unsigned surrogates = 0;
+        for (std::size_t j = i; j < blockEnd; ++j) {
+            surrogates |= static_cast<unsigned>((utf16[j] & 0xF800u) == 0xD800u);
+        }
+        if (surrogates == 0) {
+            i = blockEnd;
+            continue;
+        }
+        for (; i < blockEnd; ++i) {
+            const char16_t c = utf16[i];
+            if ((c & 0xF800u) != 0xD800u) {
+                continue;
+            }
+            if (c >= 0xDC00 || i + 1 >= n || (utf16[i + 1] & 0xFC00u) != 0xDC00u) {
+                return false;
+            }
+            ++i;  // the low surrogate, which may open the next block
+        }
+    }
+    return true;
 }

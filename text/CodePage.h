@@ -24,6 +24,10 @@ Text utf16ToText(std::u16string_view utf16, bool lineBreaksToCrLf = false);
 // the text ends before the first U+0000, and lineBreaksToCrLf works as for utf16ToText.
 std::u16string utf16ThroughCodePage(std::u16string_view utf16, bool lineBreaksToCrLf = false);
 
+// Whether utf16 is well-formed: every high surrogate is followed by a low one and every low
+// surrogate follows a high one. Reads text without surrogates at memory speed.
+bool isWellFormedUtf16(std::u16string_view utf16);
+
 // UTF-8 to code page 936. Each ill-formed part of the UTF-8 (cut by Unicode's maximal-subpart
 // rule) and each character the code page lacks becomes one '?'; a byte-order mark is converted like
 // any character (to '?'). The text ends before the first zero byte.
