@@ -240,7 +240,7 @@ TEST(CodePageTest, WellFormedUtf16) {
         std::u16string_view(&low, 1),
         u"\U0001F600",            // a pair
         u"\U0001F600\U0001F600",  // two pairs
-        u"\xD7FF\xE000\xFFFF",     // next to the surrogates
+        u"\xD7FF\xE000\xFFFF",    // next to the surrogates
     };
     EXPECT_TRUE(isWellFormedUtf16(u""));
     for (const std::u16string_view piece : pieces) {
