@@ -2,12 +2,14 @@
 // - per pattern, the time from the click on "匹配" until the table holds every row, the longest
 //   stall of the user-interface thread during the run, the row count and the peak resident memory,
 //   and, when node is installed, the time of a JavaScript RegExp global exec loop over the same
-//   text and the ratio of the two (best of three runs each; the runs repeat a run over an
-//   unchanged source, the longest stall is that of all three);
+//   text and the ratio of the two (best of five runs each; the runs repeat a run over an
+//   unchanged source, the longest stall is that of all five);
 // - after the run of \w+, source navigation on its rows: the jump to the first, the middle and
 //   the last row while the editor holds what the run searched and after an edit, and "前找" and
 //   "后找" from the middle of the text;
-// - the longest stall of a repeat run and of the first run after an edit of the source;
+// - the longest stall of a repeat run (median, 90th percentile and worst over every repeat run),
+//   beside the longest stall of the idle event loop over the same time, which is the machine's
+//   own share, and the longest stall of the first run after an edit of the source;
 // - 200 clicks in quick succession: the longest stall and the peak resident memory;
 // - how soon a run that backtracks without end ends when a click supersedes it;
 // - the time to load one line of a million letters into the source editor and match it;
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -381,23 +384,26 @@ int main(int argc, char** argv) {
                 "stall ms w/cpu", "peak RSS MB", "node ms", "ratio");
     const QStringList patterns = {QStringLiteral("\\w+"), QStringLiteral("(\\d+)-(\\d+)"),
                                   QStringLiteral("a(.*?)b"), QStringLiteral("\\w+@\\w+\\.com")};
-    StallMeter::Stall repeatStall;
+    // Each repeat run's longest stall; the runs of every pattern search the unchanged source.
+    std::vector<StallMeter::Stall> repeatStalls;
+    double repeatMs = 0;
     const auto longer = [](StallMeter::Stall a, StallMeter::Stall b) {
         return StallMeter::Stall{std::max(a.wall, b.wall), std::max(a.cpu, b.cpu)};
     };
     for (const QString& pattern : patterns) {
-        // The best of three runs on either side: the machine may be shared.
+        // The best of five runs on either side: the machine may be shared.
         double ours = 1e300;
         StallMeter::Stall maxStall;
         double node = 1e300;
         long nodeCount = 0;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const auto [ms, stalled] = clickAndWait(pattern);
             ours = std::min(ours, ms);
             maxStall = longer(maxStall, stalled);
+            repeatStalls.push_back(stalled);
+            repeatMs += ms;
             node = std::min(node, nodeMs(sourceFile, pattern, &nodeCount));
         }
-        repeatStall = longer(repeatStall, maxStall);
         const int rows = window->resultsModel().rowCount();
         std::printf("%-16s %10d %10.0f %7.1f/%6.1f %12ld %10s %8s\n", qPrintable(pattern), rows,
                     ours, maxStall.wall, maxStall.cpu, peakRssMb(),
@@ -414,15 +420,42 @@ int main(int argc, char** argv) {
     QFile::remove(sourceFile);
 
     // The same pattern again over the unchanged source, then after typing one character.
-    repeatStall = longer(repeatStall, clickAndWait(patterns[1]).second);
+    for (int i = 0; i < 5; ++i) {
+        const auto [ms, stalled] = clickAndWait(patterns[i % 2 == 0 ? 1 : 2]);
+        repeatStalls.push_back(stalled);
+        repeatMs += ms;
+    }
+    // The same stall meter over an idle event loop, for as long as the repeat runs took: what
+    // the machine itself takes away from the thread.
+    stall.start();
+    {
+        QEventLoop idle;
+        QTimer::singleShot(static_cast<int>(repeatMs), &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    const StallMeter::Stall idleStall = stall.stop();
     {
         QTextCursor cursor(sourceEditor->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QStringLiteral("x"));
     }
     const StallMeter::Stall editStall = clickAndWait(patterns[1]).second;
-    std::printf("\nlongest stall, repeat run:            %6.1f ms, CPU %5.1f ms (target <= 16)\n",
-                repeatStall.wall, repeatStall.cpu);
+    const auto byWall = [](StallMeter::Stall a, StallMeter::Stall b) { return a.wall < b.wall; };
+    std::sort(repeatStalls.begin(), repeatStalls.end(), byWall);
+    const StallMeter::Stall medianStall = repeatStalls[repeatStalls.size() / 2];
+    const StallMeter::Stall ninetiethStall = repeatStalls[repeatStalls.size() * 9 / 10];
+    StallMeter::Stall worstStall;
+    for (const StallMeter::Stall& s : repeatStalls) {
+        worstStall = longer(worstStall, s);
+    }
+    std::printf(
+        "\nlongest stall, repeat run (%zu runs): median %.1f ms (CPU %.1f), 90th percentile %.1f "
+        "ms (CPU %.1f), worst %.1f ms (CPU %.1f) (target <= 16)\n",
+        repeatStalls.size(), medianStall.wall, medianStall.cpu, ninetiethStall.wall,
+        ninetiethStall.cpu, worstStall.wall, worstStall.cpu);
+    std::printf(
+        "longest stall of the idle event loop over the same %.0f ms: %.1f ms, CPU %.1f ms\n",
+        repeatMs, idleStall.wall, idleStall.cpu);
     std::printf("longest stall, first run after edit: %6.1f ms, CPU %5.1f ms (target <= 50)\n",
                 editStall.wall, editStall.cpu);
 
