@@ -235,6 +235,9 @@ void checkCodePage(const Text& text, const std::string& raw, bool crLf) {
     }
     expectEqual(utf8ToText(utf8).view(), utf16ToText(wellFormed).view(),
                 [&] { return "utf8ToText(" + quoted(utf8) + ")"; });
+    // Only a lone surrogate was replaced on the way.
+    expectTrue(isWellFormedUtf16(beforeZero) == (std::u16string_view(wellFormed) == beforeZero),
+               [&] { return std::string("isWellFormedUtf16 of arbitrary UTF-16"); });
 }
 
 }  // namespace
