@@ -1,5 +1,6 @@
 #include "MatchRunner.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -241,7 +242,7 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
 
     const std::shared_ptr<const MatchCollection> matches = regex.matches();
     for (int shown = 0; shown < count;) {
-        shown = std::min(count, shown + kRowBatch);
+        shown += std::min(count - shown, std::clamp(shown, kFirstRowBatch, kMaxRowBatch));
         if (!handOver(runId, stop, [&] { view_.showResultRows(matches, shown); })) {
             return;
         }

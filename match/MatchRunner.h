@@ -38,8 +38,12 @@ public:
     // Workers started and not yet ended.
     int activeRuns() const { return static_cast<int>(runs_.size()); }
 
-    // Rows handed over per batch.
-    static constexpr int kRowBatch = 65536;
+    // Rows handed over per batch: kFirstRowBatch first, so that the first rows show at once, then
+    // as many as are shown already, up to kMaxRowBatch. The table's cost per batch grows with the
+    // rows it adds (about 7 ns a row) and with the rows it holds (a pass over them), so growing
+    // batches keep the passes few while no batch holds the window for long.
+    static constexpr int kFirstRowBatch = 65536;
+    static constexpr int kMaxRowBatch = 1 << 20;
     static constexpr std::chrono::milliseconds kBusyDelay{300};
 
 signals:

@@ -103,17 +103,18 @@ private slots:
         QCOMPARE(row(0), QStringList({"1", "abcde", "a", "b", "c", "d", "e"}));
     }
 
-    // A run of several row batches: each batch appends after the last, and together they give
-    // every row, in match order, with the worker released after each one.
+    // A run of several row batches: each batch appends after the last and is as large as the rows
+    // before it, and together they give every row, in match order, with the worker released after
+    // each one.
     void rowsComeInBatches() {
-        const QString source = QStringLiteral("ab ").repeated(MatchRunner::kRowBatch * 2 + 5);
+        const int first = MatchRunner::kFirstRowBatch;
+        const int rows = first * 4 + 5;
+        const QString source = QStringLiteral("ab ").repeated(rows);
         QList<int> firstRowOfBatch;
         connect(&model(), &QAbstractItemModel::rowsInserted, window_,
-                [&](const QModelIndex&, int first) { firstRowOfBatch << first; });
+                [&](const QModelIndex&, int start) { firstRowOfBatch << start; });
         QVERIFY(run(QStringLiteral("\\w+"), source));
-        QCOMPARE(firstRowOfBatch,
-                 QList<int>({0, MatchRunner::kRowBatch, 2 * MatchRunner::kRowBatch}));
-        const int rows = MatchRunner::kRowBatch * 2 + 5;
+        QCOMPARE(firstRowOfBatch, QList<int>({0, first, 2 * first, 4 * first}));
         QCOMPARE(model().rowCount(), rows);
         QCOMPARE(row(rows - 1), QStringList({QString::number(rows), "ab"}));
         QCOMPARE(model().span(rows - 1).start, 3 * (rows - 1));
