@@ -7,7 +7,8 @@
 // - after the run of \w+, source navigation on its rows: the jump to the first, the middle and
 //   the last row while the editor holds what the run searched and after an edit, and "前找" and
 //   "后找" from the middle of the text;
-// - the longest stall of a repeat run (median, 90th percentile and worst over every repeat run),
+// - the longest stall of a repeat run and the longest single event handled in it (median, 90th
+//   percentile and worst over every repeat run),
 //   beside the longest stall of the idle event loop over the same time, which is the machine's
 //   own share, and the longest stall of the first run after an edit of the source;
 // - 200 clicks in quick succession: the longest stall and the peak resident memory;
@@ -38,6 +39,7 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QThread>
 #include <QTimer>
 
 #include "Frame.h"
@@ -245,17 +247,46 @@ void benchNavigation(MainWindow* window) {
     std::fflush(stdout);
 }
 
+// Times every event the user-interface thread handles, nested ones as part of the event that
+// sent them. A stall that is much longer than the longest event came from outside the program's
+// handlers: the event loop itself, or the machine.
+class EventTimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    // The longest event since the last reset, in milliseconds.
+    double longestEventMs = 0;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_ > 0 || QThread::currentThread() != thread()) {
+            return QApplication::notify(receiver, event);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        ++depth_;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        longestEventMs = std::max(longestEventMs, clock.nsecsElapsed() / 1e6);
+        return handled;
+    }
+
+private:
+    int depth_ = 0;  // user-interface thread only
+};
+
 // Measures the longest time the event loop stays away, with a precise timer that fires whenever
 // the loop is free: the longest gap in wall-clock time, and the most CPU time the user-interface
-// thread spent in one gap (which leaves out the time other processes on a shared machine take).
+// thread spent in one gap (which leaves out the time other processes on a shared machine take);
+// beside them the longest single event.
 class StallMeter {
 public:
     struct Stall {
         double wall = 0;  // milliseconds
         double cpu = 0;
+        double event = 0;
     };
 
-    StallMeter() {
+    explicit StallMeter(EventTimingApplication& app) : app_(app) {
         ticker_.setTimerType(Qt::PreciseTimer);
         ticker_.setInterval(1);
         QObject::connect(&ticker_, &QTimer::timeout, [this] { tick(); });
@@ -265,12 +296,14 @@ public:
         last_ = 0;
         lastCpu_ = threadCpuMs();
         max_ = {};
+        app_.longestEventMs = 0;
         ticker_.start();
     }
     // The longest stall since start.
     Stall stop() {
         tick();
         ticker_.stop();
+        max_.event = app_.longestEventMs;
         return max_;
     }
     double elapsedMs() const { return clock_.nsecsElapsed() / 1e6; }
@@ -285,6 +318,7 @@ private:
         lastCpu_ = cpu;
     }
 
+    EventTimingApplication& app_;
     QTimer ticker_;
     QElapsedTimer clock_;
     double last_ = 0;
@@ -330,7 +364,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    EventTimingApplication app(argc, argv);
     const int megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
 
@@ -363,7 +397,7 @@ int main(int argc, char** argv) {
 
     // One click, waited for until its worker (and any it superseded) has ended; the longest
     // stall during it.
-    StallMeter stall;
+    StallMeter stall(app);
     const auto clickAndWait = [&](const QString& pattern) {
         patternEditor->setPlainText(pattern);
         settle();
@@ -388,7 +422,8 @@ int main(int argc, char** argv) {
     std::vector<StallMeter::Stall> repeatStalls;
     double repeatMs = 0;
     const auto longer = [](StallMeter::Stall a, StallMeter::Stall b) {
-        return StallMeter::Stall{std::max(a.wall, b.wall), std::max(a.cpu, b.cpu)};
+        return StallMeter::Stall{std::max(a.wall, b.wall), std::max(a.cpu, b.cpu),
+                                 std::max(a.event, b.event)};
     };
     for (const QString& pattern : patterns) {
         // The best of five runs on either side: the machine may be shared.
@@ -440,22 +475,23 @@ int main(int argc, char** argv) {
         cursor.insertText(QStringLiteral("x"));
     }
     const StallMeter::Stall editStall = clickAndWait(patterns[1]).second;
-    const auto byWall = [](StallMeter::Stall a, StallMeter::Stall b) { return a.wall < b.wall; };
-    std::sort(repeatStalls.begin(), repeatStalls.end(), byWall);
-    const StallMeter::Stall medianStall = repeatStalls[repeatStalls.size() / 2];
-    const StallMeter::Stall ninetiethStall = repeatStalls[repeatStalls.size() * 9 / 10];
-    StallMeter::Stall worstStall;
-    for (const StallMeter::Stall& s : repeatStalls) {
-        worstStall = longer(worstStall, s);
+    // Median, 90th percentile and worst of each figure over the repeat runs, each sorted apart.
+    std::printf("\nlongest stall, repeat run (%zu runs; target <= 16 ms):\n", repeatStalls.size());
+    for (const auto& [label, figure] : {std::pair{"wall ms", &StallMeter::Stall::wall},
+                                        std::pair{"CPU ms", &StallMeter::Stall::cpu},
+                                        std::pair{"longest event ms", &StallMeter::Stall::event}}) {
+        std::vector<double> values;
+        for (const StallMeter::Stall& s : repeatStalls) {
+            values.push_back(s.*figure);
+        }
+        std::sort(values.begin(), values.end());
+        std::printf("  %-17s median %6.1f, 90th percentile %6.1f, worst %6.1f\n", label,
+                    values[values.size() / 2], values[values.size() * 9 / 10], values.back());
     }
     std::printf(
-        "\nlongest stall, repeat run (%zu runs): median %.1f ms (CPU %.1f), 90th percentile %.1f "
-        "ms (CPU %.1f), worst %.1f ms (CPU %.1f) (target <= 16)\n",
-        repeatStalls.size(), medianStall.wall, medianStall.cpu, ninetiethStall.wall,
-        ninetiethStall.cpu, worstStall.wall, worstStall.cpu);
-    std::printf(
-        "longest stall of the idle event loop over the same %.0f ms: %.1f ms, CPU %.1f ms\n",
-        repeatMs, idleStall.wall, idleStall.cpu);
+        "longest stall of the idle event loop over the same %.0f ms: %.1f ms, CPU %.1f ms, "
+        "longest event %.1f ms\n",
+        repeatMs, idleStall.wall, idleStall.cpu, idleStall.event);
     std::printf("longest stall, first run after edit: %6.1f ms, CPU %5.1f ms (target <= 50)\n",
                 editStall.wall, editStall.cpu);
 
