@@ -8,9 +8,9 @@
 //   the last row while the editor holds what the run searched and after an edit, and "前找" and
 //   "后找" from the middle of the text;
 // - the longest stall of a repeat run and the longest single event handled in it (median, 90th
-//   percentile and worst over every repeat run),
-//   beside the longest stall of the idle event loop over the same time, which is the machine's
-//   own share, and the longest stall of the first run after an edit of the source;
+//   percentile and worst over every repeat run), beside the longest stall of the idle event loop
+//   over the same time, which is the machine's own share, and the longest stall of the first run
+//   after an edit of the source;
 // - 200 clicks in quick succession: the longest stall and the peak resident memory;
 // - how soon a run that backtracks without end ends when a click supersedes it;
 // - the time to load one line of a million letters into the source editor and match it;
@@ -104,11 +104,11 @@ QString makeSource(int megabytes) {
     return text;
 }
 
-// Runs the event loop for a moment, so that repaints and layouts that earlier steps left pending
-// are not counted as stalls of the next one.
-void settle() {
+// Runs the event loop for ms milliseconds (by default a moment, so that repaints and layouts that
+// earlier steps left pending are not counted as stalls of the next one).
+void settle(int ms = 50) {
     QEventLoop loop;
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -463,11 +463,7 @@ int main(int argc, char** argv) {
     // The same stall meter over an idle event loop, for as long as the repeat runs took: what
     // the machine itself takes away from the thread.
     stall.start();
-    {
-        QEventLoop idle;
-        QTimer::singleShot(static_cast<int>(repeatMs), &idle, &QEventLoop::quit);
-        idle.exec();
-    }
+    settle(static_cast<int>(repeatMs));
     const StallMeter::Stall idleStall = stall.stop();
     {
         QTextCursor cursor(sourceEditor->document());
