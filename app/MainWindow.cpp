@@ -109,6 +109,8 @@ void MainWindow::bindEvents() {
     connect(c_.按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
     connect(c_.超级编辑框2->document(), &QTextDocument::contentsChanged, runner_.get(),
             &MatchRunner::sourceChanged);
+    connect(c_.超级编辑框2->document(), &QTextDocument::contentsChange, results_,
+            &ResultsModel::sourceEdited);
     connect(c_.按钮7, &QPushButton::clicked, this, [this] { copy_->copyPattern(); });
     connect(c_.按钮12, &QPushButton::clicked, this, [this] { copy_->copyCode(); });
     connect(c_.按钮_生成代码, &QPushButton::clicked, this, [this] { snippet_->generate(); });

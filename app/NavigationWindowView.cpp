@@ -55,12 +55,11 @@ void NavigationWindowView::makeRowVisible(int row) {
 }
 
 std::optional<EditorRange> NavigationWindowView::recordedMatch(int row) const {
-    if (row < 0 || row >= results_.rowCount() ||
-        results_.sourceRevision() != c_.超级编辑框2->contentRevision()) {
+    const std::optional<SpanFollower::Range> range = results_.editorRange(row);
+    if (!range) {
         return std::nullopt;
     }
-    const ResultsModel::Span span = results_.span(row);
-    return EditorRange{span.editorStart, span.editorLength};
+    return EditorRange{range->start, range->count};
 }
 
 void NavigationWindowView::showMessage(const QString& text, MessageIcon icon) {

@@ -68,6 +68,23 @@ ResultsModel::Span ResultsModel::span(int row) const {
     return s;
 }
 
+void ResultsModel::followEditsFrom(std::uint64_t revision) {
+    edits_.reset();
+    followedFrom_ = revision;
+}
+
+void ResultsModel::sourceEdited(int position, int removed, int added) {
+    edits_.edit(position, removed, added);
+}
+
+std::optional<SpanFollower::Range> ResultsModel::editorRange(int row) const {
+    if (row < 0 || row >= rows_ || !editsKnown()) {
+        return std::nullopt;
+    }
+    const Span s = span(row);
+    return edits_.follow(s.editorStart, s.editorLength);
+}
+
 void ResultsModel::clearRows() {
     if (rows_ == 0 && !matches_) {
         return;

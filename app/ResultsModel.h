@@ -9,6 +9,7 @@
 
 #include "EditorPositions.h"
 #include "MatchCollection.h"
+#include "SpanFollower.h"
 
 // The results table: one row per match, column 0 the match number, column 1 the match text and
 // one column per capture group. Rows are positions into one shared, immutable match collection;
@@ -54,6 +55,18 @@ public:
     // The content revision of the source editor that the rows were found in.
     std::uint64_t sourceRevision() const { return sourceRevision_; }
 
+    // The edits of the source editor since a run read its text at revision: called at that read,
+    // then sourceEdited for every change of the editor's document (its contentsChange).
+    void followEditsFrom(std::uint64_t revision);
+    void sourceEdited(int position, int removed, int added);
+    // Where row's match stands in the source editor now, in editor positions: as the run recorded
+    // it, moved by the edits since; nullopt for a row that does not exist, when an edit touched the
+    // match, or when the edits since the run read the text are not known.
+    std::optional<SpanFollower::Range> editorRange(int row) const;
+    // The edits since the rows' text was read; meaningful only while editsKnown().
+    const SpanFollower& edits() const { return edits_; }
+    bool editsKnown() const { return matches_ && followedFrom_ == sourceRevision_; }
+
     // Cells longer than this are cut for display (cellText gives them whole).
     static constexpr int kDisplayLimit = 4096;
 
@@ -62,5 +75,7 @@ private:
     std::shared_ptr<const MatchCollection> matches_;
     int rows_ = 0;
     std::uint64_t sourceRevision_ = 0;
+    SpanFollower edits_;  // since followedFrom_
+    std::uint64_t followedFrom_ = 0;
     mutable std::optional<LineBreakIndex> lineBreaks_;  // of matches_'s text, built on demand
 };

@@ -36,9 +36,9 @@ public:
     // Scrolls the table so that the row is entirely visible; nothing for a row that does not
     // exist.
     virtual void makeRowVisible(int row) = 0;
-    // Where the run found row's match, in positions of the source editor, while the editor's
-    // content is still what the run searched; nullopt for a row that does not exist or once the
-    // content has changed.
+    // Where the run found row's match, in positions of the source editor, moved by the edits made
+    // since the run read the text; nullopt for a row that does not exist or whose match an edit
+    // touched.
     virtual std::optional<EditorRange> recordedMatch(int row) const = 0;
 
     // Modal: returns when the box has been dismissed.

@@ -58,11 +58,18 @@ private:
         return finished.wait(20000) && tabs()->currentIndex() == 1;
     }
 
-    // Changes the source text after the run without moving what is before its end.
-    void appendToSource(const QString& more) {
+    // Types the whole source text again, as one edit: the text is the same, but the edit touches
+    // every match, so a jump has to search for the row's match.
+    void retypeSource() {
         QTextCursor cursor(source()->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(more);
+        const QString text = source()->toPlainText();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+    }
+    void insertIntoSource(int position, const QString& text) {
+        QTextCursor cursor(source()->document());
+        cursor.setPosition(position);
+        cursor.insertText(text);
     }
 
     QRect rowRect(int row) const {
@@ -204,7 +211,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("recorded");  // the editor unchanged since the run
-        QTest::addColumn<QString>("searched");  // edited after the run: n-th occurrence; "" none
+        QTest::addColumn<QString>("searched");  // every match edited: n-th occurrence; "" none
         QTest::newRow("same text twice") << "a\\d"
                                          << "a1 b a1" << 1 << "5+2"
                                          << "5+2";
@@ -247,7 +254,7 @@ private slots:
         QCOMPARE(tabs()->currentIndex(), 0);
         QVERIFY(source()->hasFocus());
 
-        appendToSource(QStringLiteral("!"));
+        retypeSource();
         select(1, 0);
         tabs()->setCurrentIndex(1);
         doubleClickRow(row);
@@ -267,13 +274,31 @@ private slots:
         QCOMPARE(selection(), QStringLiteral("7+2"));
     }
 
+    // Edits outside a row's match move it along; one inside it leaves only the search.
+    void jumpFollowsEditsOutsideTheMatch() {
+        QVERIFY(run(QStringLiteral("aa"), QStringLiteral("aaaa")));
+        const auto jump = [this](int row) {
+            tabs()->setCurrentIndex(1);
+            doubleClickRow(row);
+            return selection();
+        };
+        insertIntoSource(4, QStringLiteral("a"));
+        QCOMPARE(jump(1), QStringLiteral("2+2"));
+        insertIntoSource(0, QStringLiteral("中\n"));
+        QCOMPARE(jump(1), QStringLiteral("4+2"));
+        QCOMPARE(jump(0), QStringLiteral("2+2"));
+        insertIntoSource(5, QStringLiteral("b"));  // 中\naaabaa: row 2's match is touched
+        QCOMPARE(jump(1), QStringLiteral("3+2"));  // the second occurrence of aa
+        QCOMPARE(jump(0), QStringLiteral("2+2"));
+    }
+
     void newerJumpTakesOverARunningOne() {
         QString text;
         for (int i = 0; i < 3000; ++i) {
             text += QStringLiteral("w%1 ").arg(i % 7);
         }
         QVERIFY(run(QStringLiteral("w\\d"), text));
-        appendToSource(QStringLiteral("!"));
+        retypeSource();
         // While the jump to the last row searches, row 2 is activated; its jump, the second w1,
         // is what stays selected.
         QTimer::singleShot(0, table(), [this] {
@@ -371,7 +396,7 @@ private slots:
             text += QStringLiteral("alpha beta gamma\n");
         }
         QVERIFY(run(QStringLiteral("\\w+"), text));
-        appendToSource(QStringLiteral("!"));
+        retypeSource();
         MainWindow* window = ui_->window;
         bool selected = false;
         connect(source(), &QPlainTextEdit::selectionChanged, window, [&] { selected = true; });
