@@ -1,15 +1,20 @@
 #include "MainWindow.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
@@ -83,6 +88,8 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
         dialogs_);
     fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
     bindEvents();
+    client_->setMinimumSize(minimumClientSize());
+    c_.超级编辑框1->setFocus();
 }
 
 MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs) {
@@ -105,7 +112,14 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::bindEvents() {
-    connect(c_.选择夹1, &QTabWidget::currentChanged, this, [this](int page) { c_.showPage(page); });
+    connect(c_.选择夹1, &QTabWidget::currentChanged, this, [this](int page) {
+        c_.showPage(page);
+        // No hidden control keeps the focus. The tab bar keeps it, so that the arrow keys step on
+        // through the pages.
+        if (!c_.选择夹1->tabBar()->hasFocus()) {
+            c_.pageFocus(page)->setFocus();
+        }
+    });
     connect(c_.按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
     connect(c_.超级编辑框2->document(), &QTextDocument::contentsChanged, runner_.get(),
             &MatchRunner::sourceChanged);
@@ -168,6 +182,16 @@ void MainWindow::onSizeChanged() {
     // Before the first show the main window's layout has not placed the client area yet.
     layout()->activate();
     applyLayoutRule(client_->width(), client_->height());
+}
+
+QSize MainWindow::minimumClientSize() const {
+    // 分组框1 (at W − 270) stays right of 按钮6 and 分组框2 (at W − 184) right of the tip beside
+    // 按钮7; the lowest control on a page, 编辑框3, keeps the height of one line.
+    const int w = std::max(c_.按钮6->geometry().right() + 1 + 270,
+                           c_.透明标签_提示->geometry().right() + 1 + 184);
+    const int oneLine = c_.编辑框1->height();
+    const int tabHeight = kTabDesign.height() - kExpressionDesign.height() + oneLine;
+    return {w, kTabDesign.top() + tabHeight + c_.状态条1->sizeHint().height()};
 }
 
 void MainWindow::applyLayoutRule(int w, int h) {

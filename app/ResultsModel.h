@@ -54,7 +54,7 @@ public:
     // The content revision of the source editor that the rows were found in.
     std::uint64_t sourceRevision() const { return sourceRevision_; }
 
-    // Cells longer than this are cut for display (cellText gives them whole).
+    // Cells longer than this are cut for display and in tool tips (cellText gives them whole).
     static constexpr int kDisplayLimit = 4096;
 
 private:
