@@ -166,6 +166,7 @@ MainControls createMainControls(QWidget* win, ResultsModel* results) {
     c.超级列表框1->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.超级列表框1->setSelectionMode(QAbstractItemView::SingleSelection);
     c.超级列表框1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.超级列表框1->setTabKeyNavigation(false);  // Tab goes on to the next control
     c.超级列表框1->setShowGrid(false);
     c.超级列表框1->setWordWrap(false);
     c.超级列表框1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
