@@ -29,7 +29,14 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
             return {};
         }
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        return QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(text.toHtmlEscaped());
+        // Lines up to about the width a tool tip takes stay whole; longer ones wrap.
+        qsizetype longest = 0;
+        for (const QStringView line : QStringView(text).split(u'\n')) {
+            longest = std::max(longest, line.size());
+        }
+        return QStringLiteral("<p style=\"white-space:%1\">%2</p>")
+            .arg(longest <= 80 ? QStringLiteral("pre") : QStringLiteral("pre-wrap"),
+                 text.toHtmlEscaped());
     }
     return text;
 }

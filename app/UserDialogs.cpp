@@ -1,5 +1,6 @@
 #include "UserDialogs.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QClipboard>
@@ -12,6 +13,7 @@
 namespace {
 
 const QString kCaption = QStringLiteral("信息：");
+constexpr int kDetailWidth = 480;
 
 QMessageBox::Icon toQt(MessageIcon icon) {
     switch (icon) {
@@ -48,6 +50,15 @@ QMessageBox* messageBox(MessageIcon icon, const QString& text, const QString& de
         box->setInformativeText(withLineFeeds(detail));
     }
     showPlainText(*box);
+    // The box takes its width from the main text; a longer line of the detail gets room up to
+    // kDetailWidth rather than wrapping after a few characters.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        int widest = 0;
+        for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        }
+        label->setMinimumWidth(std::min(widest + 1, kDetailWidth));
+    }
     return box;
 }
 
