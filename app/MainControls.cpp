@@ -69,6 +69,24 @@ QLineEdit* makeLineEdit(QWidget* parent, const char* name, QRect r) {
     return edit;
 }
 
+// Tab and Shift+Tab follow the visual order: 匹配, 复制, the options, the pattern, the tab bar,
+// then each page's controls left to right and top to bottom. Hidden pages' controls are skipped.
+void setTabOrder(const MainControls& c) {
+    QWidget* const chain[] = {c.按钮1, c.按钮7, c.选择框2, c.选择框1, c.超级编辑框1, c.选择夹1,
+                              // 源文本
+                              c.超级编辑框3, c.按钮9, c.按钮10, c.按钮6, c.单选框_模式1,
+                              c.单选框_模式2, c.单选框_模式3, c.超级编辑框2,
+                              // 匹配结果
+                              c.超级列表框1,
+                              // 生成代码
+                              c.按钮12, c.按钮_生成代码, c.超级编辑框4,
+                              // 贪婪模式
+                              c.编辑框1, c.编辑框2, c.按钮2, c.按钮3, c.按钮4, c.按钮5, c.编辑框3};
+    for (std::size_t i = 1; i < std::size(chain); ++i) {
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
+}
+
 }  // namespace
 
 MainControls createMainControls(QWidget* win, ResultsModel* results) {
@@ -122,6 +140,7 @@ MainControls createMainControls(QWidget* win, ResultsModel* results) {
     c.编辑框3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     c.编辑框3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     c.编辑框3->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    c.编辑框3->setTabChangesFocus(true);
     {
         QPalette p = c.编辑框3->palette();
         p.setColor(QPalette::Base, Qt::white);
@@ -147,6 +166,7 @@ MainControls createMainControls(QWidget* win, ResultsModel* results) {
     c.超级列表框1->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.超级列表框1->setSelectionMode(QAbstractItemView::SingleSelection);
     c.超级列表框1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.超级列表框1->setTabKeyNavigation(false);  // Tab goes on to the next control
     c.超级列表框1->setShowGrid(false);
     c.超级列表框1->setWordWrap(false);
     c.超级列表框1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -168,7 +188,7 @@ MainControls createMainControls(QWidget* win, ResultsModel* results) {
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(0);
-    c.超级列表框1->setColumnWidth(0, 50);
+    c.超级列表框1->setColumnWidth(0, kNumberColumnWidth);
     c.超级列表框1->setColumnWidth(1, 200);
 
     c.按钮1 = makeButton(win, "按钮1", {8, 2, 64, 32}, QStringLiteral("匹配"));
@@ -193,6 +213,7 @@ MainControls createMainControls(QWidget* win, ResultsModel* results) {
         it->first->raise();
     }
     c.showPage(kSourcePage);
+    setTabOrder(c);
     return c;
 }
 
@@ -201,5 +222,18 @@ void MainControls::showPage(int page) const {
         if (onPage != kNoPage) {
             widget->setVisible(onPage == page);
         }
+    }
+}
+
+QWidget* MainControls::pageFocus(int page) const {
+    switch (page) {
+        case kResultsPage:
+            return 超级列表框1;
+        case kCodePage:
+            return 超级编辑框4;
+        case kBuilderPage:
+            return 编辑框1;
+        default:
+            return 超级编辑框2;
     }
 }

@@ -28,6 +28,8 @@ constexpr QRect kSourceDesign(8, 62, 648, 192);
 constexpr QRect kResultsDesign(8, 32, 648, 214);
 constexpr QRect kCodeDesign(8, 57, 648, 191);
 constexpr QRect kExpressionDesign(13, 126, 632, 90);
+// The results table's design width of 序号.
+constexpr int kNumberColumnWidth = 50;
 
 // Every control of the main window's definition. The controls belong to their Qt parents; this
 // only points at them. Each objectName is the control's name in the definition.
@@ -70,6 +72,9 @@ struct MainControls {
 
     // Shows the controls of page and hides those of the other pages.
     void showPage(int page) const;
+    // The control that takes the keyboard focus when page is shown: 超级编辑框2, 超级列表框1,
+    // 超级编辑框4 or 编辑框1.
+    QWidget* pageFocus(int page) const;
 };
 
 // Creates every control of the definition in client, in its initial state, stacked in the order

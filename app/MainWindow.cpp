@@ -1,15 +1,21 @@
 #include "MainWindow.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
@@ -83,6 +89,8 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
         dialogs_);
     fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
     bindEvents();
+    client_->setMinimumSize(minimumClientSize());
+    c_.超级编辑框1->setFocus();
 }
 
 MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs) {
@@ -105,7 +113,31 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::bindEvents() {
-    connect(c_.选择夹1, &QTabWidget::currentChanged, this, [this](int page) { c_.showPage(page); });
+    connect(c_.选择夹1, &QTabWidget::currentChanged, this, [this](int page) {
+        // No hidden control keeps the focus: it goes to the page's main control. It leaves the
+        // old page before that is hidden, which would hand it on as if Tab had been pressed there.
+        // The tab bar keeps it, so that the arrow keys step on through the pages.
+        QWidget* focus = focusWidget();
+        const bool onTabBar = focus == c_.选择夹1->tabBar();
+        if (focus != nullptr && !onTabBar && c_.选择夹1->isAncestorOf(focus)) {
+            focus->clearFocus();
+        }
+        c_.showPage(page);
+        if (!onTabBar) {
+            c_.pageFocus(page)->setFocus();
+        }
+    });
+    // Ctrl+Tab and Ctrl+Shift+Tab step through the pages from anywhere in the window.
+    const auto stepPages = [this](int step) {
+        const int count = c_.选择夹1->count();
+        c_.选择夹1->setCurrentIndex((c_.选择夹1->currentIndex() + step + count) % count);
+    };
+    for (const auto& [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [stepPages, step] { stepPages(step); });
+    }
     connect(c_.按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
     connect(c_.超级编辑框2->document(), &QTextDocument::contentsChanged, runner_.get(),
             &MatchRunner::sourceChanged);
@@ -170,6 +202,18 @@ void MainWindow::onSizeChanged() {
     // Before the first show the main window's layout has not placed the client area yet.
     layout()->activate();
     applyLayoutRule(client_->width(), client_->height());
+}
+
+QSize MainWindow::minimumClientSize() const {
+    // 分组框1 (at W − 270) stays right of 按钮6, 分组框2 (at W − 184) right of the tip beside
+    // 按钮7, and the tab control (W − 15 wide) holds 编辑框2, the control reaching furthest right
+    // on a page; the lowest control on a page, 编辑框3, keeps the height of one line.
+    const int w = std::max({c_.按钮6->geometry().right() + 1 + 270,
+                            c_.透明标签_提示->geometry().right() + 1 + 184,
+                            c_.编辑框2->geometry().right() + 1 + 15});
+    const int oneLine = c_.编辑框1->height();
+    const int tabHeight = kTabDesign.height() - kExpressionDesign.height() + oneLine;
+    return {w, kTabDesign.top() + tabHeight + c_.状态条1->sizeHint().height()};
 }
 
 void MainWindow::applyLayoutRule(int w, int h) {

@@ -50,6 +50,8 @@ protected:
 private:
     void bindEvents();
     void applyLayoutRule(int w, int h);
+    // The smallest client area at which the layout rule makes no two controls overlap.
+    QSize minimumClientSize() const;
     void showAbout();
 
     Frame& frame_;

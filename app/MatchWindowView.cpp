@@ -1,6 +1,8 @@
 #include "MatchWindowView.h"
 
 #include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -8,6 +10,30 @@
 #include "ResultsModel.h"
 #include "SuperEditor.h"
 #include "UserDialogs.h"
+
+namespace {
+
+// The width a cell of table needs to show a number of that many digits whole.
+int cellWidth(const QTableView& table, qsizetype digits) {
+    const QFontMetrics metrics(table.font());
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d) {
+        if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widest)) {
+            widest = QLatin1Char(d);
+        }
+    }
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    option.font = table.font();
+    option.fontMetrics = metrics;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = QString(digits, widest);
+    return table.style()
+        ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &table)
+        .width();
+}
+
+}  // namespace
 
 MatchWindowView::MatchWindowView(const MainControls& controls, QWidget& clientArea,
                                  ResultsModel& results, UserDialogs& dialogs)
@@ -36,18 +62,24 @@ void MatchWindowView::showMessage(const QString& text, MessageIcon icon) {
     dialogs_.message(text, icon);
 }
 
-void MatchWindowView::showMessageModeless(const QString& text, MessageIcon icon,
-                                          const QString& detail, std::function<void()> closed) {
-    dialogs_.messageModeless(text, icon, detail, std::move(closed));
+std::function<void()> MatchWindowView::showMessageModeless(const QString& text, MessageIcon icon,
+                                                           const QString& detail,
+                                                           std::function<void()> closed) {
+    return dialogs_.messageModeless(text, icon, detail, std::move(closed));
 }
 
 void MatchWindowView::clearResults() {
     results_.clearRows();
     results_.keepColumns(2);
+    if (numberColumnWidth_ != 0 && c_.超级列表框1->columnWidth(0) == numberColumnWidth_) {
+        c_.超级列表框1->setColumnWidth(0, kNumberColumnWidth);
+    }
+    numberColumnWidth_ = 0;
 }
 
 void MatchWindowView::setCurrentPage(int page) {
     c_.选择夹1->setCurrentIndex(page);
+    c_.pageFocus(page)->setFocus();
 }
 
 void MatchWindowView::setBusy(bool busy) {
@@ -66,4 +98,18 @@ void MatchWindowView::appendResultColumn(const QString& title, int width) {
 void MatchWindowView::showResultRows(const std::shared_ptr<const MatchCollection>& matches,
                                      int rowCount) {
     results_.showRows(matches, rowCount, sourceRevision_);
+    QTableView* table = c_.超级列表框1;
+    // The table took the focus before it had rows: make the first row current, as taking the
+    // focus with rows does, so that keys such as Ctrl+End start from it.
+    if (table->window()->focusWidget() == table && !table->currentIndex().isValid() &&
+        results_.rowCount() > 0) {
+        table->selectionModel()->setCurrentIndex(results_.index(0, 0),
+                                                 QItemSelectionModel::NoUpdate);
+    }
+    // 序号 widens rather than cut a number short.
+    const int needed = cellWidth(*table, QString::number(results_.rowCount()).size());
+    if (table->columnWidth(0) < needed) {
+        table->setColumnWidth(0, needed);
+        numberColumnWidth_ = needed;
+    }
 }

@@ -20,8 +20,9 @@ public:
     Inputs readInputs() const override;
     QString sourceText() const override;
     void showMessage(const QString& text, MessageIcon icon) override;
-    void showMessageModeless(const QString& text, MessageIcon icon, const QString& detail,
-                             std::function<void()> closed) override;
+    std::function<void()> showMessageModeless(const QString& text, MessageIcon icon,
+                                              const QString& detail,
+                                              std::function<void()> closed) override;
     void clearResults() override;
     void setCurrentPage(int page) override;
     void setBusy(bool busy) override;
@@ -37,4 +38,6 @@ private:
     // The source editor's content revision at the last readInputs: the current run's, since only
     // the current run's steps reach the view.
     mutable std::uint64_t sourceRevision_ = 0;
+    // The width last given to 序号 so that its numbers show whole; 0 when it has its own.
+    int numberColumnWidth_ = 0;
 };

@@ -14,13 +14,29 @@ int ResultsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) {
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid()) {
         return {};
     }
     QString text = cellText(index.row(), index.column());
     if (text.size() > kDisplayLimit) {
         text.truncate(kDisplayLimit);
         text.append(QChar(0x2026));
+    }
+    if (role == Qt::ToolTipRole) {
+        // The whole text of a match cell, as plain text with its line breaks (a tool tip would
+        // guess whether a text is markup).
+        if (index.column() == 0 || text.isEmpty()) {
+            return {};
+        }
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        // Lines up to about the width a tool tip takes stay whole; longer ones wrap.
+        qsizetype longest = 0;
+        for (const QStringView line : QStringView(text).split(u'\n')) {
+            longest = std::max(longest, line.size());
+        }
+        return QStringLiteral("<p style=\"white-space:%1\">%2</p>")
+            .arg(longest <= 80 ? QStringLiteral("pre") : QStringLiteral("pre-wrap"),
+                 text.toHtmlEscaped());
     }
     return text;
 }

@@ -67,7 +67,7 @@ public:
     const SpanFollower& edits() const { return edits_; }
     bool editsKnown() const { return matches_ && followedFrom_ == sourceRevision_; }
 
-    // Cells longer than this are cut for display (cellText gives them whole).
+    // Cells longer than this are cut for display and in tool tips (cellText gives them whole).
     static constexpr int kDisplayLimit = 4096;
 
 private:

@@ -12,10 +12,13 @@
 
 namespace {
 
+// 宋体, else a fixed-pitch face, so that columns of text line up and l, 1, I and | differ.
 QFont editorFont() {
     QFont font;
-    font.setFamilies(
-        {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
+                      QStringLiteral("WenQuanYi Micro Hei Mono")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
     font.setPointSize(9);
     return font;
 }
@@ -46,6 +49,7 @@ SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFont(editorFont());
+    setTabChangesFocus(true);
     // A one-line editor of 24 pixels must hold its line without scrolling.
     document()->setDocumentMargin(2);
     // The selection shows only while the editor has the focus.

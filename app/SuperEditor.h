@@ -12,8 +12,9 @@ class PlainTextMirror;
 // The multi-line plain-text editor of the main window (超级编辑框). Its text property reads every
 // line break as CR LF; writing accepts CR LF, lone LF and lone CR as line breaks. Each character
 // and each line break is one editor position. The selection shows only while the editor has the
-// focus. The selection properties convert only what they return, never the whole document, so
-// they stay fast on a text of many megabytes. User-interface thread only.
+// focus; Tab and Shift+Tab move the focus on rather than insert a tab. The selection properties
+// convert only what they return, never the whole document, so they stay fast on a text of many
+// megabytes. User-interface thread only.
 class SuperEditor : public QPlainTextEdit, public EditorView {
     Q_OBJECT
 

@@ -1,14 +1,19 @@
 #include "UserDialogs.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
 
 const QString kCaption = QStringLiteral("信息：");
+constexpr int kDetailWidth = 480;
 
 QMessageBox::Icon toQt(MessageIcon icon) {
     switch (icon) {
@@ -22,23 +27,62 @@ QMessageBox::Icon toQt(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A label breaks lines at LF only.
+QString withLineFeeds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// Left alone, a label guesses whether its text is markup.
+void showPlainText(QWidget& dialog) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+    }
+}
+
+// A message box with the caption "信息：" and an OK button, its texts plain.
+QMessageBox* messageBox(MessageIcon icon, const QString& text, const QString& detail,
+                        QWidget* owner) {
+    auto* box = new QMessageBox(toQt(icon), kCaption, withLineFeeds(text), QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        box->setInformativeText(withLineFeeds(detail));
+    }
+    showPlainText(*box);
+    // The box takes its width from the main text; a longer line of the detail gets room up to
+    // kDetailWidth rather than wrapping after a few characters.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        int widest = 0;
+        for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        }
+        label->setMinimumWidth(std::min(widest + 1, kDetailWidth));
+    }
+    return box;
+}
+
 }  // namespace
 
 void QtUserDialogs::message(const QString& text, MessageIcon icon) {
-    QMessageBox box(toQt(icon), kCaption, text, QMessageBox::Ok);
-    box.exec();
+    const std::unique_ptr<QMessageBox> box(messageBox(icon, text, QString(), nullptr));
+    box->exec();
 }
 
-void QtUserDialogs::messageModeless(const QString& text, MessageIcon icon, const QString& detail,
-                                    std::function<void()> closed) {
-    auto* box = new QMessageBox(toQt(icon), kCaption, text, QMessageBox::Ok, owner_);
-    if (!detail.isEmpty()) {
-        box->setInformativeText(detail);
-    }
+std::function<void()> QtUserDialogs::messageModeless(const QString& text, MessageIcon icon,
+                                                     const QString& detail,
+                                                     std::function<void()> closed) {
+    QMessageBox* box = messageBox(icon, text, detail, owner_);
     box->setWindowModality(Qt::NonModal);
     QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
     QObject::connect(box, &QObject::destroyed, [closed = std::move(closed)] { closed(); });
     box->show();
+    return [guard = QPointer<QMessageBox>(box)] {
+        if (guard) {
+            guard->hide();
+            guard->deleteLater();
+        }
+    };
 }
 
 std::optional<QString> QtUserDialogs::inputText(const QString& title, const QString& prompt,
@@ -52,6 +96,7 @@ std::optional<QString> QtUserDialogs::inputText(const QString& title, const QStr
     if (auto* edit = box.findChild<QLineEdit*>()) {
         edit->selectAll();  // typing replaces the proposal
     }
+    showPlainText(box);
     if (box.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -59,12 +104,12 @@ std::optional<QString> QtUserDialogs::inputText(const QString& title, const QStr
 }
 
 bool QtUserDialogs::askYesNo(const QString& title, const QString& text) {
-    // No owner, so that the box is modal for every window rather than for one. The label breaks
-    // lines at LF; the CR of a CR LF pair is dropped so that only the break reaches it.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Yes | QMessageBox::No);
+    // No owner, so that the box is modal for every window rather than for one.
+    QMessageBox box(QMessageBox::NoIcon, title, withLineFeeds(text),
+                    QMessageBox::Yes | QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    showPlainText(box);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -10,7 +10,9 @@
 #include "MessageIcon.h"
 
 // Message boxes, input boxes and the clipboard, behind one seam so that tests can answer a dialog
-// without a person. Every member is called on the user-interface thread.
+// without a person. Every member is called on the user-interface thread. The boxes show their
+// texts as plain text (texts from the user or a web page are data, not markup), each CR LF, lone
+// CR or lone LF as one line break.
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
@@ -20,12 +22,14 @@ public:
     virtual void message(const QString& text, MessageIcon icon) = 0;
 
     // The same box, but blocking nobody: returns at once; closed runs when the box is gone
-    // (dismissed, or destroyed with the window).
-    virtual void messageModeless(const QString& text, MessageIcon icon, const QString& detail,
-                                 std::function<void()> closed) = 0;
+    // (dismissed, closed through the result, or destroyed with the window). Calling the result
+    // closes the box while it is open and does nothing afterwards.
+    virtual std::function<void()> messageModeless(const QString& text, MessageIcon icon,
+                                                  const QString& detail,
+                                                  std::function<void()> closed) = 0;
 
-    // A modal single-line input box: title, prompt, initial text (all of it selected), OK and Cancel.
-    // The entered text on OK; nullopt on Cancel or when the box is closed.
+    // A modal single-line input box: title, prompt, initial text (all of it selected), OK and
+    // Cancel. The entered text on OK; nullopt on Cancel or when the box is closed.
     virtual std::optional<QString> inputText(const QString& title, const QString& prompt,
                                              const QString& initial) = 0;
     // A modal box with Yes and No and no icon, modal for every window of the program. True for Yes.
@@ -43,8 +47,9 @@ public:
     void setOwner(QWidget* owner) { owner_ = owner; }
 
     void message(const QString& text, MessageIcon icon) override;
-    void messageModeless(const QString& text, MessageIcon icon, const QString& detail,
-                         std::function<void()> closed) override;
+    std::function<void()> messageModeless(const QString& text, MessageIcon icon,
+                                          const QString& detail,
+                                          std::function<void()> closed) override;
     std::optional<QString> inputText(const QString& title, const QString& prompt,
                                      const QString& initial) override;
     bool askYesNo(const QString& title, const QString& text) override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 #include "CodePage.h"
 #include "PatternCharacters.h"
@@ -40,7 +42,32 @@ private:
     bool performed_ = false;  // guarded by mutex_
 };
 
-QString failureDetail(const RegexFailure& failure) {
+// Where offset lies in subject, as "第 L 行第 C 列": lines and columns count from 1, every unit
+// is one column, and CR LF, a lone CR and a lone LF each end a line.
+QString placeInText(std::u16string_view subject, std::size_t offset) {
+    offset = std::min(offset, subject.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const char16_t c = subject[i];
+        if (c == u'\n' || (c == u'\r' && (i + 1 == subject.size() || subject[i + 1] != u'\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return QStringLiteral("第 %1 行第 %2 列").arg(line).arg(offset - lineStart + 1);
+}
+
+// The reason of a failed run, for the message's second part; subject is the searched text.
+QString failureDetail(const RegexFailure& failure, std::u16string_view subject) {
+    const auto limit = [&](const QString& reason) {
+        if (failure.subjectOffset < 0) {
+            return reason + QStringLiteral("，匹配已中止。");
+        }
+        return reason + QStringLiteral("：在") +
+               placeInText(subject, static_cast<std::size_t>(failure.subjectOffset)) +
+               QStringLiteral("处放弃");
+    };
     switch (failure.kind) {
         case RegexFailure::Kind::Compile:
             return QStringLiteral("%1\n出错位置：%2\n%3")
@@ -49,9 +76,9 @@ QString failureDetail(const RegexFailure& failure) {
                                           : QStringLiteral("开头"),
                      QString::fromStdU16String(failure.excerpt));
         case RegexFailure::Kind::MatchLimit:
-            return QStringLiteral("回溯次数超出上限，匹配已中止。");
+            return limit(QStringLiteral("回溯次数超出上限"));
         case RegexFailure::Kind::DepthLimit:
-            return QStringLiteral("匹配所需的栈空间超出上限，匹配已中止。");
+            return limit(QStringLiteral("匹配所需的栈空间超出上限"));
         case RegexFailure::Kind::Other:
             return QString::fromStdString(failure.message);
         case RegexFailure::Kind::None:
@@ -93,6 +120,9 @@ void MatchRunner::start() {
     }
     for (auto& run : runs_) {
         run->thread.request_stop();
+    }
+    if (const auto close = std::exchange(closeMessage_, nullptr)) {
+        close();  // the superseded run's box
     }
     endBusy();
     busyDelay_.start();
@@ -167,8 +197,8 @@ bool MatchRunner::showMessageAndWait(int runId, const std::stop_token& stop, con
     auto closed = std::make_shared<Completion>();
     const bool shown = handOver(runId, stop, [&] {
         endBusy();  // the run now waits for the user
-        view_.showMessageModeless(text, MessageIcon::Error, detail,
-                                  [closed] { closed->finish(true); });
+        closeMessage_ = view_.showMessageModeless(text, MessageIcon::Error, detail,
+                                                  [closed] { closed->finish(true); });
     });
     return shown && closed->wait(stop);
 }
@@ -200,13 +230,17 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
             checkPatternCharacters({reinterpret_cast<const char16_t*>(inputs.pattern.utf16()),
                                     static_cast<std::size_t>(inputs.pattern.size())});
         refused.kind != RegexFailure::Kind::None) {
-        showMessageAndWait(runId, stop, QStringLiteral("正则创建失败!"), failureDetail(refused));
+        showMessageAndWait(runId, stop, QStringLiteral("正则创建失败!"),
+                           failureDetail(refused, {}));
         return;
     }
 
     bool created;
+    // Kept for the place of a failure; the regex class holds the same text meanwhile.
+    std::shared_ptr<const std::u16string> searched;
     {
         std::shared_ptr<const std::u16string> subject = source->subject();
+        searched = subject;
         source.reset();
         const Text pattern = toText(inputs.pattern, true);
         inputs.pattern.clear();
@@ -218,10 +252,11 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
     }
     if (!created) {
         showMessageAndWait(runId, stop, QStringLiteral("正则创建失败!"),
-                           failureDetail(regex.lastFailure()));
+                           failureDetail(regex.lastFailure(), *searched));
         return;
     }
 
+    searched.reset();
     const int count = regex.取匹配数量();
     if (count == 0) {
         if (showMessageAndWait(runId, stop, QStringLiteral("无匹配的文本,请尝试检查"), {})) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <list>
 #include <memory>
 #include <thread>
@@ -17,7 +18,7 @@ class SourceSubject;
 // Lives on the user-interface thread. Each accepted click starts one worker; a new click
 // supersedes the run under way: the older worker is asked to stop, and whatever it still hands
 // over is dropped, so the results table always shows one run. The destructor stops and joins
-// every worker, so no worker outlives the view.
+// every worker, so no worker outlives the view. A superseded run's message box is closed.
 //
 // The source editor is read only for the first run after it changed: the converted text is kept
 // and shared by the runs that follow. While the current run has been under way for kBusyDelay
@@ -74,5 +75,8 @@ private:
     // The source text the last run read; null when the editor has changed since. Used on the
     // user-interface thread only.
     std::shared_ptr<SourceSubject> source_;
+    // Closes the message box of the run that showed the last one; used on the user-interface
+    // thread only.
+    std::function<void()> closeMessage_;
     QTimer busyDelay_;
 };

@@ -27,12 +27,15 @@ public:
 
     // Modal for the user-interface thread: returns when the user has dismissed the box.
     virtual void showMessage(const QString& text, MessageIcon icon) = 0;
-    // Returns at once; closed runs on the user-interface thread when the box is gone.
-    virtual void showMessageModeless(const QString& text, MessageIcon icon, const QString& detail,
-                                     std::function<void()> closed) = 0;
+    // Returns at once; closed runs on the user-interface thread when the box is gone. The result
+    // closes the box while it is open and does nothing afterwards.
+    virtual std::function<void()> showMessageModeless(const QString& text, MessageIcon icon,
+                                                      const QString& detail,
+                                                      std::function<void()> closed) = 0;
 
     // Deletes every row and every column after the two fixed ones.
     virtual void clearResults() = 0;
+    // Shows page and gives the keyboard focus to its main control.
     virtual void setCurrentPage(int page) = 0;
     // Shows the busy pointer over the window's client area, or the usual pointers again.
     virtual void setBusy(bool busy) = 0;

@@ -117,8 +117,16 @@ bool needsFullLimits(int rc) {
            rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT;
 }
 
-int stopCallout(pcre2_callout_block*, void* stop) {
-    return static_cast<const std::stop_token*>(stop)->stop_requested() ? PCRE2_ERROR_CALLOUT : 0;
+// What the checked code's callouts look at and record.
+struct CalloutState {
+    std::stop_token stop;
+    std::size_t attemptStart = 0;  // where the current match attempt started
+};
+
+int stopCallout(pcre2_callout_block* block, void* data) {
+    auto* state = static_cast<CalloutState*>(data);
+    state->attemptStart = block->start_match;
+    return state->stop.stop_requested() ? PCRE2_ERROR_CALLOUT : 0;
 }
 
 // Whether the pattern uses \G, which asserts the offset a search starts at. Text between \Q and
@@ -259,8 +267,8 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
     pcre2_jit_stack_assign(quick.get(), nullptr, quickStack.get());
     pcre2_set_match_limit(checked.get(), jitCompiled ? kMatchLimit : kInterpretedMatchLimit);
     pcre2_set_heap_limit(checked.get(), kHeapLimitKiB);
-    std::stop_token calloutStop = stop;
-    pcre2_set_callout(checked.get(), stopCallout, &calloutStop);
+    CalloutState callout{stop};
+    pcre2_set_callout(checked.get(), stopCallout, &callout);
 
     const std::u16string_view text = *subject;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
@@ -328,6 +336,11 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
         }
         if (rc < 0) {
             failure = failureOf(rc);
+            // Only the checked code, whose callouts record the attempt, runs to a limit.
+            if (failure.kind == RegexFailure::Kind::MatchLimit ||
+                failure.kind == RegexFailure::Kind::DepthLimit) {
+                failure.subjectOffset = static_cast<int>(callout.attemptStart);
+            }
             return nullptr;
         }
         // rc is one more than the highest group that was set; the pairs after it are unset.

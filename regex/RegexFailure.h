@@ -15,6 +15,9 @@ struct RegexFailure {
     Kind kind = Kind::None;
     std::string message;  // UTF-8, the engine's own words
     int offset = -1;      // for Compile: UTF-16 units of the pattern after the quote step, else -1
+    // For MatchLimit and DepthLimit: the UTF-16 offset in the subject where the match attempt
+    // that exceeded the limit started; else -1.
+    int subjectOffset = -1;
 
     // For Compile only. code is PCRE2's error code (0 for a character that code page 936
     // lacks); reason says what is wrong, in Chinese where the table has the code, else in the

@@ -598,6 +598,31 @@ TEST(RegexLimits, RunawayPatternEndsWithTheMatchLimit) {
     EXPECT_EQ(re.取匹配数量(), 0);
 }
 
+// A limit failure tells where the attempt that ran away started: past a first window of start
+// positions, after a line break, and with the interpreter's depth limit.
+TEST(RegexLimits, LimitFailureTellsWhereTheAttemptStarted) {
+    const std::u16string runaway = std::u16string(40, u'a') + u"cb";
+    const struct {
+        std::u16string pattern;
+        std::u16string subject;
+        Kind kind;
+        int offset;
+    } cases[] = {
+        {u"(a+)+b", u"xyz" + runaway, Kind::MatchLimit, 3},
+        {u"(a+)+b", std::u16string(3000, u'x') + u"\r\n" + runaway, Kind::MatchLimit, 3002},
+        {u"(*NO_JIT)b(.)+$", u"ab" + std::u16string(2'000'000, u'a'), Kind::DepthLimit, 1},
+    };
+    for (const auto& c : cases) {
+        正则表达式类 re;
+        EXPECT_FALSE(create(re, c.pattern, c.subject));
+        EXPECT_EQ(re.lastFailure().kind, c.kind);
+        EXPECT_EQ(re.lastFailure().subjectOffset, c.offset);
+    }
+    正则表达式类 re;
+    EXPECT_FALSE(create(re, u"(", u"a"));
+    EXPECT_EQ(re.lastFailure().subjectOffset, -1);
+}
+
 // The JIT-compiled code's stack grows as far as a 10 MB text needs (RegexDialect); the
 // interpreter's memory for backtracking is bounded lower.
 TEST(RegexLimits, DeepBacktrackingEndsWithTheDepthLimit) {

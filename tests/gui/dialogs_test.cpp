@@ -1,5 +1,6 @@
 // The real input box and Yes/No box of the dialog seam, answered from a queued call.
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,12 +32,13 @@ private slots:
         whenUp<QInputDialog>(checked, [&checked](QInputDialog* box) {
             auto* edit = box->findChild<QLineEdit*>();
             checked = checked && box->windowTitle() == QStringLiteral("标题") &&
-                      box->labelText() == QStringLiteral("提示") && edit->text() == "12" &&
-                      edit->selectedText() == "12";
+                      box->labelText() == QStringLiteral("<i>提示</i>") &&
+                      box->findChild<QLabel*>()->textFormat() == Qt::PlainText &&
+                      edit->text() == "12" && edit->selectedText() == "12";
             QTest::keyClicks(edit, QStringLiteral("7"));  // typing replaces the proposal
             box->accept();
         });
-        QCOMPARE(dialogs.inputText(QStringLiteral("标题"), QStringLiteral("提示"), "12"),
+        QCOMPARE(dialogs.inputText(QStringLiteral("标题"), QStringLiteral("<i>提示</i>"), "12"),
                  std::optional<QString>("7"));
         QVERIFY(checked);
     }
@@ -67,7 +69,9 @@ private slots:
         bool checked = false;
         whenUp<QMessageBox>(checked, [&checked, press](QMessageBox* box) {
             checked = checked && box->windowTitle() == QStringLiteral("标题") &&
-                      box->text() == QStringLiteral("是否？") &&
+                      box->text() == QStringLiteral("<b>是否</b>\n？") &&
+                      box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->textFormat() ==
+                          Qt::PlainText &&
                       box->icon() == QMessageBox::NoIcon &&
                       box->standardButtons() == (QMessageBox::Yes | QMessageBox::No);
             if (press == 0) {
@@ -76,7 +80,8 @@ private slots:
                 box->button(QMessageBox::StandardButton(press))->click();
             }
         });
-        QCOMPARE(dialogs.askYesNo(QStringLiteral("标题"), QStringLiteral("是否？")), expected);
+        QCOMPARE(dialogs.askYesNo(QStringLiteral("标题"), QStringLiteral("<b>是否</b>\r\n？")),
+                 expected);
         QVERIFY(checked);
     }
 };

@@ -208,13 +208,32 @@ private slots:
         QCOMPARE(model().rowCount(), 0);
     }
 
-    void runawayPatternFailsWithItsReason() {
+    void runawayPatternFailsWithItsReasonAndPlace_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("detail");
         // The b at the end keeps the engine from ruling the match out before it backtracks.
-        QVERIFY(
-            run(QStringLiteral("(a+)+b"), QString(40, QLatin1Char('a')) + QStringLiteral("!b")));
+        const QString runaway = QString(40, QLatin1Char('a')) + QStringLiteral("!b");
+        QTest::newRow("first line")
+            << "(a+)+b" << runaway << QStringLiteral("回溯次数超出上限：在第 1 行第 1 列处放弃");
+        // Columns count characters, double-byte ones too; a line break ends a line.
+        QTest::newRow("known line")
+            << "(a+)+b" << QStringLiteral("ab\n\n中文 x") + runaway + QStringLiteral("\nlast")
+            << QStringLiteral("回溯次数超出上限：在第 3 行第 5 列处放弃");
+        QTest::newRow("depth") << "(*NO_JIT)b(.)+$"
+                               << QStringLiteral("x\n中b") + QString(2'000'000, QLatin1Char('a'))
+                               << QStringLiteral(
+                                      "匹配所需的栈空间超出上限：在第 2 行第 2 列处放弃");
+    }
+
+    void runawayPatternFailsWithItsReasonAndPlace() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, source);
+        QFETCH(QString, detail);
+        QVERIFY(run(pattern, source));
         QCOMPARE(dialogs_.shown.size(), 1u);
         QCOMPARE(dialogs_.shown[0].text, QStringLiteral("正则创建失败!"));
-        QVERIFY(!dialogs_.shown[0].detail.isEmpty());
+        QCOMPARE(dialogs_.shown[0].detail, detail);
     }
 
     void noMatchShowsSourcePageAfterTheMessage() {

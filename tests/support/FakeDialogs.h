@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -33,14 +34,24 @@ public:
         shown.push_back({text, icon, QString(), false});
     }
 
-    void messageModeless(const QString& text, MessageIcon icon, const QString& detail,
-                         std::function<void()> closed) override {
+    std::function<void()> messageModeless(const QString& text, MessageIcon icon,
+                                          const QString& detail,
+                                          std::function<void()> closed) override {
         shown.push_back({text, icon, detail, true});
-        if (holdModeless) {
-            open.push_back(std::move(closed));
-        } else {
+        if (!holdModeless) {
             closed();
+            return [] {};
         }
+        const int id = nextBox_++;
+        open.emplace(id, std::move(closed));
+        return [this, id] {
+            if (const auto box = open.find(id); box != open.end()) {
+                const auto boxClosed = std::move(box->second);
+                open.erase(box);
+                ++closedByProgram;
+                boxClosed();
+            }
+        };
     }
 
     std::optional<QString> inputText(const QString& title, const QString& prompt,
@@ -72,7 +83,7 @@ public:
     void dismissAll() {
         auto boxes = std::move(open);
         open.clear();
-        for (auto& closed : boxes) {
+        for (auto& [id, closed] : boxes) {
             closed();
         }
     }
@@ -84,5 +95,9 @@ public:
     QString clipboard;
     int clipboardWrites = 0;
     bool holdModeless = false;
-    std::vector<std::function<void()>> open;
+    std::map<int, std::function<void()>> open;  // held boxes, in the order shown
+    int closedByProgram = 0;  // held boxes closed through messageModeless's result
+
+private:
+    int nextBox_ = 0;
 };
