@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -84,17 +85,35 @@ bool isPatternSpace(char16_t c) {
 struct GroupInfo {
     std::size_t captures = 0;
     bool named = false;
+    std::vector<std::u16string> names;  // as written
+    // Names that PCRE2 refuses and JavaScript allows (too long, or with "$"), each with the name
+    // that stands for it; no one sees group names, so they may change.
+    std::vector<std::pair<std::u16string, std::u16string>> renamed;
+
+    // The name that stands for name, or null when it stays.
+    const std::u16string* replacement(std::u16string_view name) const {
+        for (const auto& [from, to] : renamed) {
+            if (from == name) {
+                return &to;
+            }
+        }
+        return nullptr;
+    }
 };
+
+// The longest group name PCRE2 allows.
+constexpr std::size_t kMaxNameLength = 32;
 
 class Translator {
 public:
-    Translator(std::u16string_view source, GroupInfo groups) : s_(source), groups_(groups) {}
+    Translator(std::u16string_view source, GroupInfo groups)
+        : s_(source), groups_(std::move(groups)) {}
 
     PatternTranslation run();
 
     // After run(): the capture groups it found, and whether the reading of an escape depended on
     // the GroupInfo given to the constructor.
-    GroupInfo found() const { return found_; }
+    const GroupInfo& found() const { return found_; }
     bool askedGroups() const { return askedGroups_; }
 
 private:
@@ -123,6 +142,7 @@ private:
 
     std::size_t escapeEnd(std::size_t i) const;
     std::optional<Rewrite> rewriteEscape(std::size_t i, bool inClass);
+    std::optional<Rewrite> renamedReference(std::size_t i) const;
     char16_t surrogateEscape(std::size_t i) const;
     bool isBackReference(std::size_t i, std::size_t end) const;
     bool quantifierFollows(std::size_t i) const;
@@ -256,6 +276,22 @@ char16_t Translator::surrogateEscape(std::size_t i) const {
     return isSurrogate(unit) ? unit : 0;
 }
 
+// \k<name> at i, for a group whose name changes.
+std::optional<Translator::Rewrite> Translator::renamedReference(std::size_t i) const {
+    if (at(i + 2) != u'<') {
+        return std::nullopt;
+    }
+    const std::size_t end = after(i + 3, u'>');
+    if (at(end - 1) != u'>') {
+        return std::nullopt;
+    }
+    const std::u16string* replacement = groups_.replacement(s_.substr(i + 3, end - 1 - (i + 3)));
+    if (replacement == nullptr) {
+        return std::nullopt;
+    }
+    return Rewrite{end, u"\\k<" + *replacement + u">", true};
+}
+
 // JavaScript reads a number after "\" as a back reference when the pattern has that many groups,
 // else as an octal escape of at most three digits and a value below 256 (\8 and \9 as the
 // digit); a letter that names nothing as the letter; \c not followed by a letter as a backslash
@@ -282,7 +318,7 @@ std::optional<Translator::Rewrite> Translator::rewriteEscape(std::size_t i, bool
             if (!inClass) {
                 askedGroups_ = true;
                 if (groups_.named) {
-                    return std::nullopt;
+                    return renamedReference(i);
                 }
             }
             return letter();
@@ -554,10 +590,23 @@ void Translator::openGroup() {
         i_ = headerEnd;
         outerExtended_.push_back(extended_);
     };
-    const auto capture = [this, &open](std::size_t headerEnd, bool named) {
+    const auto capture = [this, &open](std::size_t headerEnd) {
         ++found_.captures;
-        found_.named = found_.named || named;
         open(headerEnd);
+    };
+    // A named group whose name starts at nameStart and ends before close.
+    const auto named = [this, &capture](std::size_t nameStart, char16_t close) {
+        const std::size_t headerEnd = after(nameStart, close);
+        const std::size_t nameEnd = at(headerEnd - 1) == close ? headerEnd - 1 : headerEnd;
+        const std::u16string_view name = s_.substr(nameStart, nameEnd - nameStart);
+        found_.named = true;
+        found_.names.emplace_back(name);
+        if (const std::u16string* replacement = groups_.replacement(name)) {
+            copy(i_, nameStart);
+            insert(*replacement, nameStart);
+            i_ = nameEnd;
+        }
+        capture(headerEnd);
     };
     const auto atom = [this](std::size_t end) {
         copy(i_, end);
@@ -578,7 +627,7 @@ void Translator::openGroup() {
         return;
     }
     if (at(i + 1) != u'?') {
-        capture(i + 1, false);
+        capture(i + 1);
         return;
     }
     const char16_t c = at(i + 2);
@@ -615,15 +664,15 @@ void Translator::openGroup() {
             if (at(i + 3) == u'=' || at(i + 3) == u'!' || at(i + 3) == u'*') {
                 open(i + 4);
             } else {
-                capture(after(i + 3, u'>'), true);
+                named(i + 3, u'>');
             }
             return;
         case u'\'':
-            capture(after(i + 3, u'\''), true);
+            named(i + 3, u'\'');
             return;
         case u'P':
             if (at(i + 3) == u'<') {
-                capture(after(i + 4, u'>'), true);
+                named(i + 4, u'>');
             } else {
                 atom(after(i + 3, u')'));
             }
@@ -720,12 +769,31 @@ std::size_t PatternTranslation::sourceOffset(std::size_t offset) const {
     return origin.empty() ? 0 : origin[std::min(offset, origin.size() - 1)];
 }
 
-// A first reading finds the groups; a second is needed only when an escape depends on them.
+// A first reading finds the groups; a second is needed only when an escape depends on them or a
+// group name has to change.
 PatternTranslation translatePattern(std::u16string_view source) {
     Translator first(source, {});
     PatternTranslation translation = first.run();
-    if (!first.askedGroups()) {
+    GroupInfo groups = first.found();
+    const auto taken = [&groups](std::u16string_view name) {
+        return std::find(groups.names.begin(), groups.names.end(), name) != groups.names.end() ||
+               std::any_of(groups.renamed.begin(), groups.renamed.end(),
+                           [name](const auto& r) { return r.second == name; });
+    };
+    std::size_t next = 0;
+    for (const std::u16string& name : groups.names) {
+        if ((name.size() <= kMaxNameLength && name.find(u'$') == std::u16string::npos) ||
+            groups.replacement(name) != nullptr) {
+            continue;
+        }
+        std::u16string replacement;
+        do {
+            replacement = u"_" + decimal(next++);
+        } while (taken(replacement));
+        groups.renamed.emplace_back(name, std::move(replacement));
+    }
+    if (!first.askedGroups() && groups.renamed.empty()) {
         return translation;
     }
-    return Translator(source, first.found()).run();
+    return Translator(source, std::move(groups)).run();
 }

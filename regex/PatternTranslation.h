@@ -20,6 +20,8 @@
 //   \8, \9) and surrogates given as \u escapes;
 // - an empty class ("[]", or one made only of surrogates) becomes an assertion that fails, so
 //   that a quantifier after it works;
+// - a group name that PCRE2 refuses (longer than 32 units, or with "$") is replaced, in the group
+//   and in \k<name>, by a short one that the pattern does not use;
 // - the suffix "(?:\r){0}", which matches nothing, makes the pattern mention CR, so that PCRE2 no
 //   longer skips the LF of a CR LF after a failed attempt at its CR.
 //

@@ -237,6 +237,19 @@ TEST(RegexDialect, EscapesReadAsInJavaScript) {
     });
 }
 
+// Group names that PCRE2 refuses stand for themselves all the same.
+TEST(RegexDialect, LongGroupNames) {
+    const std::u16string name(40, u'n');
+    expectMatches({
+        {u"(?<" + name + u">a)\\k<" + name + u">", u"aa", {}, {{u"aa", u"a"}}},
+        {u"(?<$a>x)\\k<$a>", u"xx", {}, {{u"xx", u"x"}}},
+        {u"(?<_0>a)(?<" + name + u">b)\\k<" + name + u">\\k<_0>",
+         u"abba",
+         {},
+         {{u"abba", u"a", u"b"}}},
+    });
+}
+
 // A number after "\" is a back reference when the pattern has that many groups, else an octal
 // escape of at most three digits below 256 (\8 and \9: the digit).
 TEST(RegexDialect, NumbersAfterABackslash) {
@@ -410,7 +423,6 @@ TEST(RegexFailureReason, CommonErrorsReadInChinese) {
         {u"a\\c\\", u"模式以单独的反斜杠 \\ 结尾"},
         // Limits of the engine that JavaScript does not have.
         {u"a{70000}", u"{} 量词中的数字太大"},
-        {u"(?<" + std::u16string(33, u'n') + u">a)", u"分组名称太长（最多 32 个字符）"},
         {u"(?<n>a)(?<n>b)", u"两个命名分组同名"},
         {u"(?<=a+)b", u"后行断言的长度不固定"},
         {u"(?z)", u"(? 或 (?- 后面是无法识别的字符"},
