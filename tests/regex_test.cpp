@@ -323,6 +323,21 @@ TEST(RegexDialect, RewritingLeavesLiteralsAndOtherSyntaxAlone) {
     });
 }
 
+// Differences the README lists, with what this engine gives (JavaScript's result in the comment),
+// so that a change to any of them shows here and the README is brought up to date.
+TEST(RegexDialect, ListedDifferences) {
+    expectMatches({
+        // JavaScript: "aa" with group 1 "a", then "" with "" twice.
+        {u"(a|)+", u"aab", {}, {{u"aa", u""}, {u"", u""}, {u"", u""}}},
+        // JavaScript: "a", then "".
+        {u"(?:|a)?", u"a", {}, {{u""}, {u""}}},
+        // JavaScript: no match for each.
+        {u"\\N\\o{101}\\pL", u"xAa", {}, {{u"xAa"}}},
+    });
+    正则表达式类 re;
+    EXPECT_FALSE(create(re, u"a{70000}", u"a"));  // JavaScript: valid
+}
+
 // JavaScript itself runs out of stack on these over 10 MB; the expectations are its results on
 // shorter texts of the same kind.
 TEST(RegexDialect, LongRepetitionsOfAGroupWorkOnTenMegabytes) {
