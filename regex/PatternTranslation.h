@@ -15,9 +15,10 @@
 //   matches \1+ or \1{2,} when group 1 took no part;
 // - \v is the vertical tab only;
 // - escapes that PCRE2 refuses or reads otherwise: \c not followed by a letter, \g, \k in a
-//   pattern without named groups, letters in a class that name nothing there (\B, \R, \N...),
-//   an \E without \Q, numbers after "\" that are not back references (octal escapes below 256,
-//   \8, \9) and surrogates given as \u escapes;
+//   pattern without named groups, \p and \P without a property, letters in a class that name
+//   nothing there (\B, \R, \N...), an \E without \Q, numbers after "\" that are not back
+//   references (octal escapes below 256, \8, \9) and surrogates given as \u escapes (other
+//   letters that name nothing the engine reads as the letter, told so by RegexEngine);
 // - an empty class ("[]", or one made only of surrogates) becomes an assertion that fails, so
 //   that a quantifier after it works;
 // - a group name that PCRE2 refuses (longer than 32 units, or with "$") is replaced, in the group
