@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
 constexpr std::u16string_view kNotInsideCrLf = u"(?!(?<=\\r)\\n)";
 constexpr std::u16string_view kVerticalTab = u"\\x0b";
 constexpr std::u16string_view kSuffix = u"(?:\\r){0}";
+// Matches nothing, also when quantified (PCRE2 drops a quantified empty class altogether).
+constexpr std::u16string_view kNothing = u"(?!)";
+// Escapes that PCRE2 refuses in a class and JavaScript reads as the letter.
+constexpr std::u16string_view kClassLetters = u"ABCGKNRXZkz";
 
 // The names after "(*" that open a group rather than name a verb.
 constexpr std::array<std::u16string_view, 17> kGroupVerbs = {
@@ -42,24 +49,88 @@ bool isLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+bool isSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// "\xHH" for a value below 256.
+std::u16string byteEscape(unsigned value) {
+    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    return {u'\\', u'x', kDigits[value >> 4 & 0xF], kDigits[value & 0xF]};
+}
+
+// "\u{H...}": a code point, in the form the engine's options allow.
+std::u16string codePointEscape(char32_t value) {
+    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), kDigits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return u"\\u{" + digits + u"}";
+}
+
+std::u16string decimal(std::size_t n) {
+    const std::string digits = std::to_string(n);
+    return {digits.begin(), digits.end()};
+}
+
 // White space that extended mode skips.
 bool isPatternSpace(char16_t c) {
     return (c >= u'\t' && c <= u'\r') || c == u' ' || c == 0x85 || c == 0x200E || c == 0x200F ||
            c == 0x2028 || c == 0x2029;
 }
 
+// The capture groups of a pattern, which decide how some escapes read.
+struct GroupInfo {
+    std::size_t captures = 0;
+    bool named = false;
+    std::vector<std::u16string> names;  // as written
+    // Names that PCRE2 refuses and JavaScript allows (too long, or with "$"), each with the name
+    // that stands for it; no one sees group names, so they may change.
+    std::vector<std::pair<std::u16string, std::u16string>> renamed;
+
+    // The name that stands for name, or null when it stays.
+    const std::u16string* replacement(std::u16string_view name) const {
+        for (const auto& [from, to] : renamed) {
+            if (from == name) {
+                return &to;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// The longest group name PCRE2 allows.
+constexpr std::size_t kMaxNameLength = 32;
+
 class Translator {
 public:
-    explicit Translator(std::u16string_view source) : s_(source) {}
+    Translator(std::u16string_view source, GroupInfo groups)
+        : s_(source), groups_(std::move(groups)) {}
 
     PatternTranslation run();
 
+    // After run(): the capture groups it found, and whether the reading of an escape depended on
+    // the GroupInfo given to the constructor.
+    const GroupInfo& found() const { return found_; }
+    bool askedGroups() const { return askedGroups_; }
+
 private:
-    // Kinds of the atoms of a character class, for the ranges around "-".
-    enum class Kind { Character, Set, Hyphen, Opaque };
+    // Kinds of the atoms of a character class, for the ranges around "-". A surrogate is a \u
+    // escape of one, which can match nothing in a text that is well-formed UTF-16.
+    enum class Kind { Character, Set, Hyphen, Opaque, Surrogate };
     struct Atom {
         std::size_t end;
         Kind kind;
+        std::optional<std::u16string> text = std::nullopt;  // what stands for it, if not itself
+        char16_t unit = 0;                                  // for Surrogate
+    };
+    // What stands for an escape that PCRE2 reads otherwise than JavaScript, up to end.
+    struct Rewrite {
+        std::size_t end;
+        std::u16string text;
+        bool reference = false;  // a back reference
     };
 
     char16_t at(std::size_t i) const { return i < s_.size() ? s_[i] : u'\0'; }
@@ -70,13 +141,16 @@ private:
     void insert(std::u16string_view text, std::size_t origin);
 
     std::size_t escapeEnd(std::size_t i) const;
+    std::optional<Rewrite> rewriteEscape(std::size_t i, bool inClass);
+    std::optional<Rewrite> renamedReference(std::size_t i) const;
+    char16_t surrogateEscape(std::size_t i) const;
     bool isBackReference(std::size_t i, std::size_t end) const;
     bool quantifierFollows(std::size_t i) const;
     std::size_t skipExtendedSpace(std::size_t i) const;
 
     void translateEscape();
     void translateClass();
-    Atom classAtom(std::size_t i) const;
+    Atom classAtom(std::size_t i);
     void emitClassAtom(std::size_t i, const Atom& atom);
     void openGroup();
     // Reads option letters from i (after "(?"); sets extended to what they leave it at and
@@ -84,6 +158,9 @@ private:
     std::size_t readOptions(std::size_t i, bool& extended) const;
 
     std::u16string_view s_;
+    GroupInfo groups_;
+    GroupInfo found_;
+    bool askedGroups_ = false;
     std::size_t i_ = 0;
     PatternTranslation out_;
     bool extended_ = false;
@@ -176,17 +253,126 @@ std::size_t Translator::escapeEnd(std::size_t i) const {
     }
 }
 
-// Back references by number below 10 (always references; larger numbers may be octal escapes)
-// and by name or relative number; \g<...> and \g'...' call a group instead.
+// Back references left as they are: by a number below 10 and by name (rewriteEscape turns the
+// rest into references by a braced number or into characters).
 bool Translator::isBackReference(std::size_t i, std::size_t end) const {
     const char16_t c = at(i + 1);
     if (c >= u'1' && c <= u'9') {
         return end == i + 2;
     }
-    if (c == u'k') {
-        return end > i + 2;
+    return c == u'k' && end > i + 2;
+}
+
+// The unit of a \uHHHH escape at i when it is a surrogate, else 0.
+char16_t Translator::surrogateEscape(std::size_t i) const {
+    if (at(i) != u'\\' || at(i + 1) != u'u' || escapeEnd(i) != i + 6) {
+        return 0;
     }
-    return c == u'g' && end > i + 2 && at(i + 2) != u'<' && at(i + 2) != u'\'';
+    char16_t unit = 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        const char16_t d = s_[k];
+        unit = static_cast<char16_t>(unit * 16 + (isDigit(d) ? d - u'0' : (d | 0x20) - u'a' + 10));
+    }
+    return isSurrogate(unit) ? unit : 0;
+}
+
+// \k<name> at i, for a group whose name changes.
+std::optional<Translator::Rewrite> Translator::renamedReference(std::size_t i) const {
+    if (at(i + 2) != u'<') {
+        return std::nullopt;
+    }
+    const std::size_t end = after(i + 3, u'>');
+    if (at(end - 1) != u'>') {
+        return std::nullopt;
+    }
+    const std::u16string* replacement = groups_.replacement(s_.substr(i + 3, end - 1 - (i + 3)));
+    if (replacement == nullptr) {
+        return std::nullopt;
+    }
+    return Rewrite{end, u"\\k<" + *replacement + u">", true};
+}
+
+// JavaScript reads a number after "\" as a back reference when the pattern has that many groups,
+// else as an octal escape of at most three digits and a value below 256 (\8 and \9 as the
+// digit); a letter that names nothing as the letter; \c not followed by a letter as a backslash
+// (in a class also a control character of a digit or "_"); \k as a letter in a pattern without
+// named groups; a surrogate escape as a UTF-16 unit, which a pair of them makes one character.
+std::optional<Translator::Rewrite> Translator::rewriteEscape(std::size_t i, bool inClass) {
+    const char16_t c = at(i + 1);
+    const auto letter = [&] { return Rewrite{i + 2, std::u16string(1, c)}; };
+    switch (c) {
+        case u'c': {
+            const char16_t x = at(i + 2);
+            if (isLetter(x)) {
+                return std::nullopt;
+            }
+            if (inClass && (isDigit(x) || x == u'_')) {
+                return Rewrite{i + 3, byteEscape(x % 32)};
+            }
+            return Rewrite{i + 1, u"\\\\"};
+        }
+        case u'g':
+        case u'E':  // an \E that ends no \Q
+            return letter();
+        case u'k':
+            if (!inClass) {
+                askedGroups_ = true;
+                if (groups_.named) {
+                    return renamedReference(i);
+                }
+            }
+            return letter();
+        case u'p':
+        case u'P':
+            if (at(i + 2) == u'{' || isLetter(at(i + 2))) {
+                return std::nullopt;
+            }
+            return letter();
+        case u'u': {
+            const char16_t unit = surrogateEscape(i);
+            if (unit == 0 || inClass) {
+                return std::nullopt;
+            }
+            const char16_t low = surrogateEscape(i + 6);
+            if (unit <= 0xDBFF && low >= 0xDC00) {
+                return Rewrite{i + 12,
+                               codePointEscape(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00))};
+            }
+            return Rewrite{i + 6, std::u16string(kNothing)};
+        }
+        default:
+            break;
+    }
+    if (inClass && kClassLetters.find(c) != std::u16string_view::npos) {
+        return letter();
+    }
+    if (c < u'1' || c > u'9') {
+        return std::nullopt;
+    }
+    if (!inClass) {
+        askedGroups_ = true;
+        std::size_t end = i + 1;
+        std::size_t number = 0;
+        for (; isDigit(at(end)); ++end) {
+            number = std::min<std::size_t>(number * 10 + (at(end) - u'0'), 1'000'000);
+        }
+        if (number <= groups_.captures) {
+            if (number < 10) {
+                return std::nullopt;
+            }
+            return Rewrite{end, u"\\g{" + decimal(number) + u"}", true};
+        }
+    }
+    if (c >= u'8') {
+        return letter();
+    }
+    unsigned value = 0;
+    std::size_t end = i + 1;
+    const std::size_t last = c <= u'3' ? i + 4 : i + 3;
+    for (; end < last && at(end) >= u'0' && at(end) <= u'7'; ++end) {
+        value = value * 8 + (at(end) - u'0');
+    }
+    return Rewrite{end, byteEscape(value)};
 }
 
 std::size_t Translator::skipExtendedSpace(std::size_t i) const {
@@ -235,6 +421,18 @@ void Translator::translateEscape() {
         copy(i, i_);
         return;
     }
+    if (const std::optional<Rewrite> rewrite = rewriteEscape(i, false)) {
+        i_ = rewrite->end;
+        const bool wrap = rewrite->reference && quantifierFollows(i_);
+        if (wrap) {
+            insert(u"(?:", i);
+        }
+        insert(rewrite->text, i);
+        if (wrap) {
+            insert(u")", i_);
+        }
+        return;
+    }
     i_ = escapeEnd(i);
     endsInBackslash_ = i + 1 == s_.size();
     if (at(i + 1) == u'v') {
@@ -248,26 +446,25 @@ void Translator::translateEscape() {
     }
 }
 
-Translator::Atom Translator::classAtom(std::size_t i) const {
+Translator::Atom Translator::classAtom(std::size_t i) {
     const char16_t c = at(i);
     if (c == u'\\') {
         const char16_t e = at(i + 1);
         if (e == u'Q') {
             const std::size_t end = s_.find(u"\\E", i + 2);
-            return {end == std::u16string_view::npos ? s_.size() : end + 2, Kind::Opaque};
-        }
-        if (e == u'E') {
-            return {i + 2, Kind::Opaque};
-        }
-        if (std::u16string_view(u"dDwWsShHVNRXpP").find(e) != std::u16string_view::npos) {
-            return {escapeEnd(i), Kind::Set};
-        }
-        if (e >= u'1' && e <= u'7') {  // octal in a class
-            std::size_t k = i + 2;
-            while (k < i + 4 && at(k) >= u'0' && at(k) <= u'7') {
-                ++k;
+            if (end == std::u16string_view::npos) {  // no \E: the letter Q
+                return {i + 2, Kind::Character, u"Q"};
             }
-            return {k, Kind::Character};
+            return {end + 2, Kind::Opaque};
+        }
+        if (const char16_t unit = surrogateEscape(i)) {
+            return {i + 6, Kind::Surrogate, std::nullopt, unit};
+        }
+        if (std::optional<Rewrite> rewrite = rewriteEscape(i, true)) {
+            return {rewrite->end, Kind::Character, std::move(rewrite->text)};
+        }
+        if (std::u16string_view(u"dDwWsShHVpP").find(e) != std::u16string_view::npos) {
+            return {escapeEnd(i), Kind::Set};
         }
         return {escapeEnd(i), Kind::Character};
     }
@@ -287,9 +484,17 @@ Translator::Atom Translator::classAtom(std::size_t i) const {
     return {std::min(s_.size(), i + (pair ? 2 : 1)), Kind::Character};
 }
 
+// A surrogate alone stands for nothing: it cannot match in well-formed UTF-16. A "^" is escaped,
+// since what stood before it may have been left out.
 void Translator::emitClassAtom(std::size_t i, const Atom& atom) {
     if (atom.kind == Kind::Hyphen) {
         insert(u"\\-", i);
+    } else if (atom.kind == Kind::Surrogate) {
+        return;
+    } else if (at(i) == u'^') {
+        insert(u"\\^", i);
+    } else if (atom.text) {
+        insert(*atom.text, i);
     } else if (atom.kind == Kind::Character && at(i) == u'\\' && at(i + 1) == u'v') {
         insert(kVerticalTab, i);
     } else {
@@ -300,30 +505,50 @@ void Translator::emitClassAtom(std::size_t i, const Atom& atom) {
 // Reads the class as JavaScript does: atom, or atom "-" atom, repeatedly. Where either end of
 // such a range is a class escape the "-" is a literal hyphen, which PCRE2 needs escaped; every
 // other hyphen is escaped too, so that PCRE2 never takes it for a range JavaScript does not see.
+// A range with a surrogate end keeps its characters outside the surrogates. A class that stands
+// for no character becomes kNothing, and "[^]" stays as PCRE2 reads it: any character.
 void Translator::translateClass() {
+    const std::size_t classStart = out_.pattern.size();
+    const std::size_t open = i_;
     std::size_t j = i_ + 1;
-    if (at(j) == u'^') {
+    const bool negated = at(j) == u'^';
+    if (negated) {
         ++j;
     }
     copy(i_, j);
-    if (at(j) == u']') {  // "[]" and "[^]": the engine allows empty classes
-        copy(j, j + 1);
-        i_ = j + 1;
-        return;
-    }
+    const std::size_t bodyStart = out_.pattern.size();
     while (j < s_.size() && s_[j] != u']') {
         const Atom a = classAtom(j);
         if (a.kind != Kind::Opaque && at(a.end) == u'-' && a.end + 1 < s_.size() &&
             s_[a.end + 1] != u']') {
             const Atom b = classAtom(a.end + 1);
             if (b.kind != Kind::Opaque) {
-                emitClassAtom(j, a);
                 if (a.kind == Kind::Set || b.kind == Kind::Set) {
+                    emitClassAtom(j, a);
                     insert(u"\\-", a.end);
-                } else {
+                    emitClassAtom(a.end + 1, b);
+                } else if (a.kind == Kind::Surrogate && b.kind == Kind::Surrogate &&
+                           a.unit <= b.unit) {
+                    // only surrogates: nothing
+                } else if (a.kind == Kind::Surrogate || b.kind == Kind::Surrogate) {
+                    // Either the range's characters beyond the surrogates, or an error for a
+                    // range in the wrong order, as in JavaScript.
+                    if (a.kind == Kind::Surrogate) {
+                        insert(codePointEscape(0xE000), j);
+                    } else {
+                        emitClassAtom(j, a);
+                    }
                     copy(a.end, a.end + 1);
+                    if (b.kind == Kind::Surrogate) {
+                        insert(codePointEscape(0xD7FF), a.end + 1);
+                    } else {
+                        emitClassAtom(a.end + 1, b);
+                    }
+                } else {
+                    emitClassAtom(j, a);
+                    copy(a.end, a.end + 1);
+                    emitClassAtom(a.end + 1, b);
                 }
-                emitClassAtom(a.end + 1, b);
                 j = b.end;
                 continue;
             }
@@ -331,7 +556,13 @@ void Translator::translateClass() {
         emitClassAtom(j, a);
         j = a.end;
     }
-    copy(j, j + 1);
+    if (at(j) == u']' && out_.pattern.size() == bodyStart) {
+        out_.pattern.resize(classStart);
+        out_.origin.resize(classStart);
+        insert(negated ? u"[^]" : kNothing, open);
+    } else {
+        copy(j, j + 1);
+    }
     i_ = std::min(s_.size(), j + 1);
 }
 
@@ -359,6 +590,24 @@ void Translator::openGroup() {
         i_ = headerEnd;
         outerExtended_.push_back(extended_);
     };
+    const auto capture = [this, &open](std::size_t headerEnd) {
+        ++found_.captures;
+        open(headerEnd);
+    };
+    // A named group whose name starts at nameStart and ends before close.
+    const auto named = [this, &capture](std::size_t nameStart, char16_t close) {
+        const std::size_t headerEnd = after(nameStart, close);
+        const std::size_t nameEnd = at(headerEnd - 1) == close ? headerEnd - 1 : headerEnd;
+        const std::u16string_view name = s_.substr(nameStart, nameEnd - nameStart);
+        found_.named = true;
+        found_.names.emplace_back(name);
+        if (const std::u16string* replacement = groups_.replacement(name)) {
+            copy(i_, nameStart);
+            insert(*replacement, nameStart);
+            i_ = nameEnd;
+        }
+        capture(headerEnd);
+    };
     const auto atom = [this](std::size_t end) {
         copy(i_, end);
         i_ = end;
@@ -378,7 +627,7 @@ void Translator::openGroup() {
         return;
     }
     if (at(i + 1) != u'?') {
-        open(i + 1);
+        capture(i + 1);
         return;
     }
     const char16_t c = at(i + 2);
@@ -415,15 +664,15 @@ void Translator::openGroup() {
             if (at(i + 3) == u'=' || at(i + 3) == u'!' || at(i + 3) == u'*') {
                 open(i + 4);
             } else {
-                open(after(i + 3, u'>'));
+                named(i + 3, u'>');
             }
             return;
         case u'\'':
-            open(after(i + 3, u'\''));
+            named(i + 3, u'\'');
             return;
         case u'P':
             if (at(i + 3) == u'<') {
-                open(after(i + 4, u'>'));
+                named(i + 4, u'>');
             } else {
                 atom(after(i + 3, u')'));
             }
@@ -510,6 +759,7 @@ PatternTranslation Translator::run() {
         insert(kSuffix, n);
     }
     out_.origin.push_back(static_cast<std::uint32_t>(n));
+    out_.endsInBackslash = endsInBackslash_;
     return std::move(out_);
 }
 
@@ -519,6 +769,31 @@ std::size_t PatternTranslation::sourceOffset(std::size_t offset) const {
     return origin.empty() ? 0 : origin[std::min(offset, origin.size() - 1)];
 }
 
+// A first reading finds the groups; a second is needed only when an escape depends on them or a
+// group name has to change.
 PatternTranslation translatePattern(std::u16string_view source) {
-    return Translator(source).run();
+    Translator first(source, {});
+    PatternTranslation translation = first.run();
+    GroupInfo groups = first.found();
+    const auto taken = [&groups](std::u16string_view name) {
+        return std::find(groups.names.begin(), groups.names.end(), name) != groups.names.end() ||
+               std::any_of(groups.renamed.begin(), groups.renamed.end(),
+                           [name](const auto& r) { return r.second == name; });
+    };
+    std::size_t next = 0;
+    for (const std::u16string& name : groups.names) {
+        if ((name.size() <= kMaxNameLength && name.find(u'$') == std::u16string::npos) ||
+            groups.replacement(name) != nullptr) {
+            continue;
+        }
+        std::u16string replacement;
+        do {
+            replacement = u"_" + decimal(next++);
+        } while (taken(replacement));
+        groups.renamed.emplace_back(name, std::move(replacement));
+    }
+    if (!first.askedGroups() && groups.renamed.empty()) {
+        return translation;
+    }
+    return Translator(source, std::move(groups)).run();
 }

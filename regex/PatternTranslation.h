@@ -14,6 +14,15 @@
 // - a quantified back reference is wrapped in a group, since PCRE2's JIT-compiled code never
 //   matches \1+ or \1{2,} when group 1 took no part;
 // - \v is the vertical tab only;
+// - escapes that PCRE2 refuses or reads otherwise: \c not followed by a letter, \g, \k in a
+//   pattern without named groups, \p and \P without a property, letters in a class that name
+//   nothing there (\B, \R, \N...), an \E without \Q, numbers after "\" that are not back
+//   references (octal escapes below 256, \8, \9) and surrogates given as \u escapes (other
+//   letters that name nothing the engine reads as the letter, told so by RegexEngine);
+// - an empty class ("[]", or one made only of surrogates) becomes an assertion that fails, so
+//   that a quantifier after it works;
+// - a group name that PCRE2 refuses (longer than 32 units, or with "$") is replaced, in the group
+//   and in \k<name>, by a short one that the pattern does not use;
 // - the suffix "(?:\r){0}", which matches nothing, makes the pattern mention CR, so that PCRE2 no
 //   longer skips the LF of a CR LF after a failed attempt at its CR.
 //
@@ -28,6 +37,9 @@ struct PatternTranslation {
     // For every unit of pattern and one past its end: the index in the source pattern of the
     // unit or construct it came from (the source's length for the suffix and the end).
     std::vector<std::uint32_t> origin;
+    // Whether the source ends in a lone backslash, which is an error (the engine, told to read an
+    // unknown escape as its character, would take it literally).
+    bool endsInBackslash = false;
 
     // The index in the source pattern that offset (0 to pattern.size()) of pattern comes from.
     std::size_t sourceOffset(std::size_t offset) const;

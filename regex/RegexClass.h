@@ -31,11 +31,13 @@ public:
     正则表达式类& operator=(const 正则表达式类& other);
 
     // Compiles 正则表达式文本 (with every "#引号" turned into a double quote when 是否替换引号 is
-    // true) and executes it over 被搜索的文本. Omitted options: case-insensitive, multiline, global,
-    // no quote marker. True when the execution produced a match collection, also an empty one.
+    // true) and executes it over 被搜索的文本. Omitted options: case-insensitive, multiline,
+    // global, no quote marker. True when the execution produced a match collection, also an empty
+    // one.
     bool 创建(const Text& 正则表达式文本, const Text& 被搜索的文本,
               std::optional<bool> 是否区分大小写 = std::nullopt,
-              std::optional<bool> 是否多行 = std::nullopt, std::optional<bool> 是否全局 = std::nullopt,
+              std::optional<bool> 是否多行 = std::nullopt,
+              std::optional<bool> 是否全局 = std::nullopt,
               std::optional<bool> 是否替换引号 = std::nullopt);
     // The same over a text already in UTF-16, shared rather than copied: the text stands for the
     // code-page text it converts to (each unit one character, as utf16ThroughCodePage gives), and
@@ -43,7 +45,8 @@ public:
     // REQUIRES: 被搜索的文本 is not null.
     bool 创建(const Text& 正则表达式文本, std::shared_ptr<const std::u16string> 被搜索的文本,
               std::optional<bool> 是否区分大小写 = std::nullopt,
-              std::optional<bool> 是否多行 = std::nullopt, std::optional<bool> 是否全局 = std::nullopt,
+              std::optional<bool> 是否多行 = std::nullopt,
+              std::optional<bool> 是否全局 = std::nullopt,
               std::optional<bool> 是否替换引号 = std::nullopt);
 
     // The pattern given to the engine by the last 创建 (after the quote step); empty before any.
@@ -56,13 +59,13 @@ public:
     // Number of matches; 0 when there is no collection.
     int 取匹配数量() const;
 
-    // Text of match 匹配索引 (1-based); empty when out of range or without a collection. When 位置 is
-    // given it receives the 0-based byte offset of that text in 被搜索的文本, or -1 when empty.
+    // Text of match 匹配索引 (1-based); empty when out of range or without a collection. When 位置
+    // is given it receives the 0-based byte offset of that text in 被搜索的文本, or -1 when empty.
     Text 取匹配文本(int 匹配索引, int* 位置 = nullptr) const;
 
-    // Text of capture group 子匹配索引 (1-based) of match 匹配索引 (1-based); empty for a group that
-    // took no part, a number out of range, or without a collection. 位置 as for 取匹配文本 (-1 for
-    // an empty result).
+    // Text of capture group 子匹配索引 (1-based) of match 匹配索引 (1-based); empty for a group
+    // that took no part, a number out of range, or without a collection. 位置 as for 取匹配文本 (-1
+    // for an empty result).
     Text 取子匹配文本(int 匹配索引, int 子匹配索引, int* 位置 = nullptr) const;
 
     // Number of capture groups, read from the first match; 0 when there is no match.
@@ -70,9 +73,9 @@ public:
 
     // Beyond the object model: the reason of the last failure, the shared match collection (null
     // when there is none), and a stop token that makes a running 创建 give up (Kind::Cancelled):
-    // the engine's work ends within milliseconds of the request whatever the pattern and the
-    // text (the conversion of the subject before it is not interrupted); the token may be
-    // triggered from any thread.
+    // the engine's work ends within milliseconds of the request whatever the text (the conversion
+    // of the subject before it is not interrupted), and within about 0.3 s for a pattern near the
+    // engine's size limit (see RegexEngine); the token may be triggered from any thread.
     const RegexFailure& lastFailure() const { return failure_; }
     std::shared_ptr<const MatchCollection> matches() const { return matches_; }
     void setStopToken(std::stop_token token) { stop_ = std::move(token); }

@@ -182,12 +182,13 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
         return engine;
     }
     // CR, LF and CR LF end a line, so "." never matches CR or LF. The other options give
-    // JavaScript's readings: \u and \x escapes, "$" only at the very end without multiline, "^"
-    // with multiline also after a line break at the very end, "[]" and "[^]", and a back
-    // reference to an unset group matching the empty string. Searching in windows needs the
-    // offset limit.
+    // JavaScript's readings: \u and \x escapes, a letter after "\" that names nothing as the
+    // letter, "$" only at the very end without multiline, "^" with multiline also after a line
+    // break at the very end, "[]" and "[^]", and a back reference to an unset group matching the
+    // empty string. Searching in windows needs the offset limit.
     pcre2_set_newline(context.get(), PCRE2_NEWLINE_ANYCRLF);
-    pcre2_set_compile_extra_options(context.get(), PCRE2_EXTRA_ALT_BSUX);
+    pcre2_set_compile_extra_options(context.get(),
+                                    PCRE2_EXTRA_ALT_BSUX | PCRE2_EXTRA_BAD_ESCAPE_IS_LITERAL);
     std::uint32_t flags = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY | PCRE2_ALT_CIRCUMFLEX |
                           PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF |
                           PCRE2_USE_OFFSET_LIMIT;
@@ -199,6 +200,12 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
     }
 
     const PatternTranslation translation = translatePattern(textToUtf16(pattern));
+    if (translation.endsInBackslash) {
+        failure =
+            compileFailure(PCRE2_ERROR_END_BACKSLASH,
+                           static_cast<int>(translation.sourceOffset(translation.pattern.size())));
+        return engine;
+    }
     std::u16string_view translated = translation.pattern;
     int error = 0;
     PCRE2_SIZE offset = 0;
@@ -215,9 +222,11 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
         return engine;
     }
     engine->code.reset(code);
+    // The callouts make the compiled pattern about three times as large; a pattern that fits only
+    // without them runs without them.
     pcre2_code* checked = pcre2_compile(units(translated), translated.size(),
                                         flags | PCRE2_AUTO_CALLOUT, &error, &offset, context.get());
-    if (checked == nullptr) {
+    if (checked == nullptr && error != PCRE2_ERROR_PATTERN_TOO_LARGE) {
         engine->code.reset();
         failure = failureOf(error);
         return engine;
@@ -227,10 +236,13 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
     // pcre2_jit_compile also succeeds without compiling when the pattern starts with (*NO_JIT);
     // only the size of the compiled code tells. The checked code's limit depends on it.
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-    pcre2_jit_compile(checked, PCRE2_JIT_COMPLETE);
+    if (checked != nullptr) {
+        pcre2_jit_compile(checked, PCRE2_JIT_COMPLETE);
+    }
     std::size_t jitSize = 0;
-    engine->jitCompiled =
-        pcre2_pattern_info(checked, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize > 0;
+    engine->jitCompiled = pcre2_pattern_info(checked != nullptr ? checked : code,
+                                             PCRE2_INFO_JITSIZE, &jitSize) == 0 &&
+                          jitSize > 0;
     std::uint32_t groups = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
     engine->groupCount = static_cast<int>(groups);
@@ -294,7 +306,8 @@ std::shared_ptr<const MatchCollection> RegexEngine::execute(
             }
             pcre2_jit_stack_assign(checked.get(), nullptr, stack.get());
         }
-        return search(checkedCode.get(), checked.get(), start, lastStart);
+        return search(checkedCode ? checkedCode.get() : code.get(), checked.get(), start,
+                      lastStart);
     };
 
     // After a quick call that failed for its limits the window shrinks to one position, to find

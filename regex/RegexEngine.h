@@ -47,8 +47,9 @@ struct RegexEngine {
     // Lists the matches of the pattern in subject, left to right and not overlapping (only the
     // first without options.global). Null when there is no code, when a match step fails, or when
     // stop is requested; failure then says why. A stop request ends the run within a few
-    // milliseconds of engine work, whatever the pattern and the subject. REQUIRES: subject is not
-    // null.
+    // milliseconds of engine work, whatever the subject; for a pattern without checkedCode, within
+    // one start position's work, which the backtracking limit bounds (about 0.3 s). REQUIRES:
+    // subject is not null.
     std::shared_ptr<const MatchCollection> execute(std::shared_ptr<const std::u16string> subject,
                                                    const std::stop_token& stop,
                                                    RegexFailure& failure) const;
@@ -62,7 +63,8 @@ struct RegexEngine {
     Text pattern;  // the pattern as given to the engine (after the quote step)
     Options options;
     std::unique_ptr<pcre2_real_code_16, CodeFree> code;  // null when the pattern is not valid
-    // The same pattern with a callout before every item; null when code is.
+    // The same pattern with a callout before every item; null when code is, and when only code
+    // fits in the engine's size limit (then code stands in for it, without callouts).
     std::unique_ptr<pcre2_real_code_16, CodeFree> checkedCode;
     int groupCount = 0;
     bool jitCompiled = false;  // whether checkedCode runs JIT-compiled

@@ -210,6 +210,98 @@ TEST(RegexDialect, VIsTheVerticalTabOnly) {
     });
 }
 
+// Escapes that PCRE2 refuses or reads otherwise: a letter that names nothing is the letter (\g and
+// \k too, unless the pattern has named groups), \E without \Q is E, and \c without a control
+// letter is a backslash. In a class, the letters PCRE2 refuses there are letters as well, and \c
+// also takes a digit or "_".
+TEST(RegexDialect, EscapesReadAsInJavaScript) {
+    expectMatches({
+        {u"\\i\\j\\l\\m\\o\\q\\y\\F\\I\\L\\U", u"ijlmoqyFILU", {}, {{u"ijlmoqyFILU"}}},
+        {u"a\\c", u"a\\c", {}, {{u"a\\c"}}},
+        {u"\\c1", u"\\c1 q", {}, {{u"\\c1"}}},
+        {u"\\c*", u"\\cc\\", {}, {{u"\\cc"}, {u"\\"}}},
+        {u"\\cJ\\cj", u"\n\n", {}, {{u"\n\n"}}},
+        {u"\\g\\g{1}", u"gg", {}, {{u"gg"}}},
+        {u"(c)\\g{1}", u"cg cc", {}, {{u"cg", u"c"}}},
+        {u"\\k<x>", u"k<x>", {}, {{u"k<x>"}}},
+        {u"(?<x>a)\\k<x>", u"aa", {}, {{u"aa", u"a"}}},
+        {u"a\\E", u"aE", {}, {{u"aE"}}},
+
+        // In a class.
+        {u"[\\B\\R\\N\\k\\z\\g]+", u"BRNkzg", {}, {{u"BRNkzg"}}},
+        {u"[\\c]+", u"a\\c", {}, {{u"\\c"}}},
+        {u"[\\c1\\c_]+", u"\u0011\u001f1", {}, {{u"\u0011\u001f"}}},
+        {u"[\\c-e]+", u"a\\cde", {}, {{u"\\cde"}}},
+        {u"[\\Q]", u"q", {}, {{u"q"}}},
+        {u"[\\E]", u"e", {}, {{u"e"}}},
+    });
+}
+
+// Group names that PCRE2 refuses stand for themselves all the same.
+TEST(RegexDialect, LongGroupNames) {
+    const std::u16string name(40, u'n');
+    expectMatches({
+        {u"(?<" + name + u">a)\\k<" + name + u">", u"aa", {}, {{u"aa", u"a"}}},
+        {u"(?<$a>x)\\k<$a>", u"xx", {}, {{u"xx", u"x"}}},
+        {u"(?<_0>a)(?<" + name + u">b)\\k<" + name + u">\\k<_0>",
+         u"abba",
+         {},
+         {{u"abba", u"a", u"b"}}},
+    });
+}
+
+// A number after "\" is a back reference when the pattern has that many groups, else an octal
+// escape of at most three digits below 256 (\8 and \9: the digit).
+TEST(RegexDialect, NumbersAfterABackslash) {
+    expectMatches({
+        {u"\\400", u" 0Ā", {}, {{u" 0"}}},
+        {u"[\\400]+", u" 0Ā", {}, {{u" 0"}}},
+        {u"\\5\\8\\9", u"\u000589", {}, {{u"\u000589"}}},
+        {u"(a)\\2", u"a\u0002", {}, {{u"a\u0002", u"a"}}},
+        {u"\\18", u"\u00018", {}, {{u"\u00018"}}},
+        {u"\\777", u"?7", {}, {{u"?7"}}},
+        {u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)\\12",
+         u"abcdefghijkll",
+         {},
+         {{u"abcdefghijkll", u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j", u"k",
+           u"l"}}},
+        {u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)\\10+",
+         u"abcdefghijjj",
+         {},
+         {{u"abcdefghijjj", u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"}}},
+        {u"\\10(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)",
+         u"abcdefghij",
+         {},
+         {{u"abcdefghij", u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"}}},
+        {u"(a)\\10", u"a\u0008", {}, {{u"a\u0008", u"a"}}},
+    });
+}
+
+// The texts hold only characters of the code page, so a surrogate given as an escape never
+// matches, and a range with a surrogate end keeps its other characters.
+TEST(RegexDialect, SurrogateEscapes) {
+    expectMatches({
+        {u"a\\uD800?b", u"ab", {}, {{u"ab"}}},
+        {u"[\\uD800-\\uDFFFa]", u"a", {}, {{u"a"}}},
+        {u"[\\u0041-\\uDFFF]+", u"A中", {}, {{u"A中"}}},
+        {u"[\\uD800-\\uFFFF]+", u"a中！", {}, {{u"！"}}},
+        {u"[^\\uD800]", u"a", {}, {{u"a"}}},
+        {u"[\\uD83D^-]+", u"a^-", {}, {{u"^-"}}},
+        {u"x[\\uDC00]*", u"x", {}, {{u"x"}}},
+        {u"\\uD83D\\uDE00|b", u"ab", {}, {{u"b"}}},
+    });
+}
+
+TEST(RegexDialect, QuantifiedEmptyClass) {
+    expectMatches({
+        {u"[]*", u"a", {}, {{u""}, {u""}}},
+        {u"a[]?b", u"ab", {}, {{u"ab"}}},
+        {u"[]{0}x", u"x", {}, {{u"x"}}},
+        {u"[]+", u"a", {}, {}},
+        {u"[^]*", u"ab", {}, {{u"ab"}, {u""}}},
+    });
+}
+
 // What the rewriting for the points above must leave as it is: "^", "$", "-" and escapes where
 // they are literal, and PCRE2's own syntax (the last group, whose expectations are PCRE2's).
 TEST(RegexDialect, RewritingLeavesLiteralsAndOtherSyntaxAlone) {
@@ -229,6 +321,21 @@ TEST(RegexDialect, RewritingLeavesLiteralsAndOtherSyntaxAlone) {
         {u"(?x)a # a comment up to the end", u"a", {}, {{u"a"}}},
         {u"[[:digit:]-x]+", u"1-x", {}, {{u"1-x"}}},
     });
+}
+
+// Differences the README lists, with what this engine gives (JavaScript's result in the comment),
+// so that a change to any of them shows here and the README is brought up to date.
+TEST(RegexDialect, ListedDifferences) {
+    expectMatches({
+        // JavaScript: "aa" with group 1 "a", then "" with "" twice.
+        {u"(a|)+", u"aab", {}, {{u"aa", u""}, {u"", u""}, {u"", u""}}},
+        // JavaScript: "a", then "".
+        {u"(?:|a)?", u"a", {}, {{u""}, {u""}}},
+        // JavaScript: no match for each.
+        {u"\\N\\o{101}\\pL", u"xAa", {}, {{u"xAa"}}},
+    });
+    正则表达式类 re;
+    EXPECT_FALSE(create(re, u"a{70000}", u"a"));  // JavaScript: valid
 }
 
 // JavaScript itself runs out of stack on these over 10 MB; the expectations are its results on
@@ -327,7 +434,10 @@ TEST(RegexFailureReason, CommonErrorsReadInChinese) {
         {u"*a", u"量词前面没有可以重复的内容"},
         {u"a\\", u"模式以单独的反斜杠 \\ 结尾"},
         {u"[z-a]", u"字符类中的范围顺序颠倒"},
-        {u"(a)\\2", u"引用了不存在的分组"},
+        {u"(?<n>a)\\k<m>", u"引用了不存在的分组"},
+        {u"a\\c\\", u"模式以单独的反斜杠 \\ 结尾"},
+        // Limits of the engine that JavaScript does not have.
+        {u"a{70000}", u"{} 量词中的数字太大"},
         {u"(?<n>a)(?<n>b)", u"两个命名分组同名"},
         {u"(?<=a+)b", u"后行断言的长度不固定"},
         {u"(?z)", u"(? 或 (?- 后面是无法识别的字符"},
@@ -338,6 +448,33 @@ TEST(RegexFailureReason, CommonErrorsReadInChinese) {
         EXPECT_FALSE(create(re, c.pattern, u"a"));
         EXPECT_EQ(re.lastFailure().kind, Kind::Compile);
         EXPECT_EQ(re.lastFailure().reason, c.reason);
+    }
+}
+
+// A pattern compiles to at most 65536 units of 16 bits: a list of 3,000 keywords of eight letters
+// fits, one of 10,000 does not, and the reason says what the limit is.
+TEST(RegexFailureReason, TooLargeSaysWhatTheLimitIs) {
+    const auto keywords = [](int count) {
+        std::u16string pattern;
+        for (int i = 0; i < count; ++i) {
+            std::u16string word = u"kw";
+            for (int n = i; word.size() < 8; n /= 10) {
+                word += static_cast<char16_t>(u'a' + n % 10);
+            }
+            pattern += (i == 0 ? u"" : u"|") + word;
+        }
+        return pattern;
+    };
+    正则表达式类 re;
+    ASSERT_TRUE(create(re, keywords(3000), u"x kwbaaaaa kwjjcaaa"));
+    EXPECT_EQ(re.取匹配数量(), 2);
+    for (const std::u16string& pattern :
+         {keywords(10'000), std::u16string(u"(?:abcdefghij){3000}")}) {
+        EXPECT_FALSE(create(re, pattern, u"x"));
+        EXPECT_EQ(re.lastFailure().kind, Kind::Compile);
+        EXPECT_EQ(re.lastFailure().reason,
+                  u"正则表达式太大：编译结果超出上限 65536 个 16 位单元，"
+                  u"约合 3 万个字面字符（例如约 3500 个 8 字母关键词用 | 连接）");
     }
 }
 
@@ -677,6 +814,20 @@ TEST(RegexLimits, SearchingInPartsFindsWhatOneSearchFinds) {
         EXPECT_EQ(re.取匹配数量(), c.count);
         EXPECT_EQ(re.取匹配文本(c.count), gbk(c.last));
     }
+}
+
+// A pattern that fits the size limit only without the callouts that look at the stop token runs
+// without them, within the same backtracking limit.
+TEST(RegexLimits, LargePatternRunsWithoutCallouts) {
+    std::u16string pattern;
+    for (int i = 0; i < 3000; ++i) {
+        pattern += u"keyword" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"|";
+    }
+    正则表达式类 re;
+    ASSERT_TRUE(create(re, pattern + u"x+y", u"keywordc xxy"));
+    EXPECT_EQ(re.取匹配数量(), 2);
+    EXPECT_FALSE(create(re, pattern + u"(a+)+b", std::u16string(40, u'a') + u"cb"));
+    EXPECT_EQ(re.lastFailure().kind, Kind::MatchLimit);
 }
 
 // The processor time a thread has used so far.
