@@ -179,7 +179,11 @@ void MatchHighlight::paintUnder(QPainter& painter, const QRect& exposed, const Q
         const int lineEnd = l.end + (l.breakAfter ? 1 : 0);
         while (row < rows) {
             const std::optional<SpanFollower::Range> span = followed(results_, row);
-            if (!span || span->count == 0 || span->start + span->count <= l.start) {
+            if (!span) {
+                row = rowAfterLost(row);
+                continue;
+            }
+            if (span->count == 0 || span->start + span->count <= l.start) {
                 ++row;
                 continue;
             }
@@ -203,6 +207,14 @@ void MatchHighlight::paintUnder(QPainter& painter, const QRect& exposed, const Q
             ++row;
         }
     }
+}
+
+int MatchHighlight::rowAfterLost(int row) const {
+    // The rows an edit removed all end where the removal was: one search passes all of them.
+    // A kept non-empty row after row ends later than row does.
+    const ResultsModel::Span s = results_.span(row);
+    return std::max(row + 1,
+                    firstRowEndingAfter(results_.edits().mapEnd(s.editorStart + s.editorLength)));
 }
 
 int MatchHighlight::positionOfLine(int line) const {
@@ -259,10 +271,14 @@ void MatchHighlight::countMarks(int height) {
         }
         const int to = positionOfLine(endLine);
         const int endRow = firstRowStartingFrom(to);
-        // A match that starts here: of many, an edit touches a few at most...
-        bool marked = endRow - firstRow > 4;
-        for (int row = firstRow; row < endRow && !marked; ++row) {
-            marked = followed(results_, row).has_value();
+        // A match that starts here...
+        bool marked = false;
+        for (int row = firstRow; row < endRow;) {
+            if (followed(results_, row)) {
+                marked = true;
+                break;
+            }
+            row = rowAfterLost(row);
         }
         // ...or one that starts above and reaches into it.
         if (!marked && firstRow > 0) {

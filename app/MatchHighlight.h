@@ -57,6 +57,9 @@ private:
     // The first row whose match, where it stands now, ends after position / starts at or after it.
     int firstRowEndingAfter(int position) const;
     int firstRowStartingFrom(int position) const;
+    // The first row after row that may be kept, passing over the rows that an edit lost with row
+    // (and empty ones where row ends). REQUIRES: an edit lost row's match.
+    int rowAfterLost(int row) const;
     // The editor position where visual line starts (the scroll bar counts visual lines).
     int positionOfLine(int line) const;
 

@@ -168,6 +168,14 @@ private slots:
         }
         QCOMPARE(cellBackground(image, 11), soft());
         QCOMPARE(cellBackground(image, 13), soft());
+
+        // The same text typed again over all of it: every match was touched.
+        QTextCursor all(source()->document());
+        all.select(QTextCursor::Document);
+        all.insertText(QStringLiteral("XYfzoo bar foo"));
+        image = viewportImage();
+        QCOMPARE(cellBackground(image, 11), base());
+        QCOMPARE(cellBackground(image, 13), base());
     }
 
     // A run leaves the editor's text, selection and undo history as they were; a new run that
