@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "Frame.h"
@@ -204,6 +205,11 @@ int main(int argc, char** argv) {
     });
     print("after the run, highlight on", measure(source));
     const double rssAfter = rssMb();
+    // Each edit has the strip count its marks again at its next paint.
+    const Timing recount = medianOfFive([&] {
+        QTextCursor(source->document()).insertText(QStringLiteral("x"));
+        bar->repaint();
+    });
     for (const QSize& size : sizes) {
         measureAt(size, "highlighted");
     }
@@ -212,6 +218,10 @@ int main(int argc, char** argv) {
         "\n%d matches highlighted; first paint after the run (indexes the text's line "
         "breaks, counts the strip's marks): %.2f ms, CPU %.2f ms\n",
         rows, first.wall, first.cpu);
+    std::printf(
+        "an edit at the start and the strip's repaint after it (counts its marks again): "
+        "%.2f ms, CPU %.2f ms (median of 5)\n",
+        recount.wall, recount.cpu);
     std::printf(
         "resident memory at the design size: %.1f MB after the run, %.1f MB with the "
         "highlight shown at the top, middle and end: "
