@@ -47,8 +47,8 @@ public:
     // content, characters the code page lacks included, stays as it is.
     void replaceCharacter(QChar c, const QString& replacement);
 
-    // Paints underlay under the text from the next paint on; null for none. underlay must outlive
-    // the editor or be unset first.
+    // Paints underlay under the text from the next paint on; null for none. underlay must stay
+    // valid while the editor may paint: unset it first, or make it a child of the editor.
     void setUnderlay(EditorUnderlay* underlay);
 
 protected:
