@@ -115,7 +115,7 @@ private slots:
     }
 
     // Every match gets the soft background, the current row's match the strong one; text between
-    // matches keeps the editor's base. A match over a line break is marked on both lines.
+    // matches keeps the editor's base.
     void matchesAndCurrentRow() {
         source()->setPlainText(QStringLiteral("foo bar foo\nbaz foo"));
         QVERIFY(run(QStringLiteral("foo|ba")));
@@ -138,6 +138,7 @@ private slots:
         QCOMPARE(cellBackground(image, 0), soft());
     }
 
+    // A match over a line break is marked on both lines, the line break included.
     void matchOverLineBreak() {
         source()->setPlainText(QStringLiteral("one two\nthree four"));
         QVERIFY(run(QStringLiteral("two\\s+thr")));
