@@ -25,6 +25,7 @@
 #include "BuilderWindowView.h"
 #include "CopyHandler.h"
 #include "FetchRunner.h"
+#include "MatchHighlight.h"
 #include "MatchRunner.h"
 #include "MatchWindowView.h"
 #include "NavigationHandler.h"
@@ -71,6 +72,7 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
 
     results_ = new ResultsModel(this);
     c_ = createMainControls(client_, results_);
+    new MatchHighlight(*c_.超级编辑框2, *results_, *c_.超级列表框1);  // owned by the editor
 
     matchView_ = std::make_unique<MatchWindowView>(c_, *client_, *results_, dialogs_);
     runner_ = std::make_unique<MatchRunner>(*matchView_);

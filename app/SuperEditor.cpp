@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -209,4 +211,17 @@ int SuperEditor::findInEditor(const Text& needle, int start, bool caseSensitive,
 
 int SuperEditor::editorTextLength() const {
     return static_cast<int>(std::min<qint64>(2 * qint64{endPosition()}, INT_MAX));
+}
+
+void SuperEditor::setUnderlay(EditorUnderlay* underlay) {
+    underlay_ = underlay;
+    viewport()->update();
+}
+
+void SuperEditor::paintEvent(QPaintEvent* event) {
+    if (underlay_ != nullptr) {
+        QPainter painter(viewport());
+        underlay_->paintUnder(painter, event->rect(), firstVisibleBlock(), contentOffset());
+    }
+    QPlainTextEdit::paintEvent(event);
 }

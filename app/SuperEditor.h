@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 
+#include "EditorUnderlay.h"
 #include "EditorView.h"
 #include "Text.h"
 
@@ -47,6 +48,13 @@ public:
     // content, characters the code page lacks included, stays as it is.
     void replaceCharacter(QChar c, const QString& replacement);
 
+    // Paints underlay under the text from the next paint on; null for none. underlay must stay
+    // valid while the editor may paint: unset it first, or make it a child of the editor.
+    void setUnderlay(EditorUnderlay* underlay);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     // The number of positions; the end of the text is this position.
     int endPosition() const;
@@ -54,6 +62,7 @@ private:
     void selectRemembered();
 
     PlainTextMirror* mirror_;  // owned by the editor
+    EditorUnderlay* underlay_ = nullptr;
     int rememberedStart_ = 0;  // >= 0
     int rememberedCount_ = 0;  // >= -1; -1 stands for the whole text
     std::uint64_t revision_ = 0;

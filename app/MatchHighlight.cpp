@@ -1,0 +1,392 @@
+#include "MatchHighlight.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTableView>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include "ResultsModel.h"
+#include "SpanFollower.h"
+#include "SuperEditor.h"
+
+namespace {
+
+QColor mix(const QColor& a, const QColor& b, double t) {
+    const auto channel = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()),
+                  channel(a.blue(), b.blue()));
+}
+
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightnessF() < palette.color(QPalette::Text).lightnessF();
+}
+
+const QColor kAmber(255, 200, 0);
+const QColor kOrange(255, 128, 0);
+
+// Where a match lies now, or nullopt when an edit touched it.
+std::optional<SpanFollower::Range> followed(const ResultsModel& results, int row) {
+    const ResultsModel::Span s = results.span(row);
+    return results.edits().follow(s.editorStart, s.editorLength);
+}
+
+}  // namespace
+
+// One visual line of the viewport, in document positions: [start, end) are its characters;
+// breakAfter when the block's line break follows it.
+struct MatchHighlight::VisibleLine {
+    QTextLine line;
+    QPointF origin;  // of its block's layout, in viewport coordinates
+    int blockPosition;
+    int start;
+    int end;
+    bool breakAfter;
+};
+
+MatchHighlight::MatchHighlight(SuperEditor& editor, const ResultsModel& results, QTableView& table)
+    : QObject(&editor),
+      editor_(editor),
+      bar_(*editor.verticalScrollBar()),
+      results_(results),
+      table_(&table) {
+    editor.setUnderlay(this);
+    bar_.installEventFilter(this);
+    connect(&results, &QAbstractItemModel::modelReset, this, &MatchHighlight::rowsChanged);
+    connect(&results, &QAbstractItemModel::rowsInserted, this, &MatchHighlight::rowsChanged);
+    connect(&results, &QAbstractItemModel::rowsRemoved, this, &MatchHighlight::rowsChanged);
+    connect(table.selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        editor_.viewport()->update();
+        bar_.update();
+    });
+    connect(editor.document(), &QTextDocument::contentsChange, this, &MatchHighlight::marksChanged);
+    connect(&bar_, &QAbstractSlider::rangeChanged, this, &MatchHighlight::marksChanged);
+}
+
+QColor MatchHighlight::matchBackground(const QPalette& palette, bool current) {
+    const QColor base = palette.color(QPalette::Base);
+    if (isDark(palette)) {
+        return current ? mix(base, kOrange, 0.45) : mix(base, kAmber, 0.25);
+    }
+    return current ? mix(base, kOrange, 0.6) : mix(base, kAmber, 0.35);
+}
+
+bool MatchHighlight::hasMatches() const {
+    return results_.rowCount() > 0 && results_.editsKnown();
+}
+
+void MatchHighlight::rowsChanged() {
+    marksDirty_ = true;
+    editor_.viewport()->update();
+    bar_.update();
+}
+
+void MatchHighlight::marksChanged() {
+    marksDirty_ = true;
+    bar_.update();
+}
+
+int MatchHighlight::firstRowEndingAfter(int position) const {
+    const SpanFollower& edits = results_.edits();
+    int lo = 0;
+    int hi = results_.rowCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const ResultsModel::Span s = results_.span(mid);
+        if (edits.mapEnd(s.editorStart + s.editorLength) > position) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+
+int MatchHighlight::firstRowStartingFrom(int position) const {
+    const SpanFollower& edits = results_.edits();
+    int lo = 0;
+    int hi = results_.rowCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (edits.mapStart(results_.span(mid).editorStart) >= position) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+
+void MatchHighlight::paintUnder(QPainter& painter, const QRect& exposed, const QTextBlock& first,
+                                const QPointF& offset) {
+    if (!hasMatches()) {
+        return;
+    }
+    // The visual lines that the exposed part shows, top to bottom.
+    std::vector<VisibleLine> lines;
+    const QAbstractTextDocumentLayout* layout = editor_.document()->documentLayout();
+    const qreal bottom = std::min(exposed.bottom(), editor_.viewport()->height());
+    qreal top = offset.y();
+    for (QTextBlock block = first; block.isValid() && top <= bottom; block = block.next()) {
+        const qreal height = layout->blockBoundingRect(block).height();
+        const QTextLayout* text = block.layout();
+        if (block.isVisible() && top + height >= exposed.top() && text != nullptr) {
+            const QPointF origin = QPointF(offset.x(), top) + text->position();
+            const int count = text->lineCount();
+            // The first line that reaches into the exposed part (lines lie top to bottom).
+            int i = 0;
+            for (int hi = count; i < hi;) {
+                const int mid = i + (hi - i) / 2;
+                const QTextLine line = text->lineAt(mid);
+                if (origin.y() + line.y() + line.height() < exposed.top()) {
+                    i = mid + 1;
+                } else {
+                    hi = mid;
+                }
+            }
+            for (; i < count; ++i) {
+                const QTextLine line = text->lineAt(i);
+                if (origin.y() + line.y() > bottom) {
+                    break;
+                }
+                const int start = block.position() + line.textStart();
+                lines.push_back({line, origin, block.position(), start, start + line.textLength(),
+                                 i == count - 1 && block.next().isValid()});
+            }
+        }
+        top += height;
+    }
+    if (lines.empty()) {
+        return;
+    }
+
+    const QPalette& palette = editor_.palette();
+    const QColor soft = matchBackground(palette, false);
+    const QColor strong = matchBackground(palette, true);
+    const int current = table_ ? table_->currentIndex().row() : -1;
+    const qreal breakWidth = editor_.fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const int rows = results_.rowCount();
+    // Matches are in order and do not overlap: one pass over the lines and the rows together.
+    int row = firstRowEndingAfter(lines.front().start);
+    for (const VisibleLine& l : lines) {
+        const int lineEnd = l.end + (l.breakAfter ? 1 : 0);
+        while (row < rows) {
+            const std::optional<SpanFollower::Range> span = followed(results_, row);
+            if (!span) {
+                row = rowAfterLost(row);
+                continue;
+            }
+            if (span->count == 0 || span->start + span->count <= l.start) {
+                ++row;
+                continue;
+            }
+            const int from = span->start;
+            const int to = span->start + span->count;
+            if (from >= lineEnd) {
+                break;
+            }
+            const qreal x1 = l.line.cursorToX(std::max(from, l.start) - l.blockPosition);
+            qreal x2 = l.line.cursorToX(std::min(to, l.end) - l.blockPosition);
+            if (l.breakAfter && to > l.end) {
+                x2 += breakWidth;  // the line break is part of the match
+            }
+            const qreal y = l.origin.y() + l.line.y();
+            painter.fillRect(QRectF(QPointF(l.origin.x() + std::min(x1, x2), y),
+                                    QPointF(l.origin.x() + std::max(x1, x2), y + l.line.height())),
+                             row == current ? strong : soft);
+            if (to > lineEnd) {
+                break;  // it goes on in the next line
+            }
+            ++row;
+        }
+    }
+}
+
+int MatchHighlight::rowAfterLost(int row) const {
+    // The rows an edit removed all end where the removal was: one search passes all of them.
+    // A kept non-empty row after row ends later than row does.
+    const ResultsModel::Span s = results_.span(row);
+    return std::max(row + 1,
+                    firstRowEndingAfter(results_.edits().mapEnd(s.editorStart + s.editorLength)));
+}
+
+int MatchHighlight::positionOfLine(int line) const {
+    const QTextDocument* doc = editor_.document();
+    if (line >= doc->lineCount()) {
+        return doc->characterCount();
+    }
+    const QTextBlock block = doc->findBlockByLineNumber(line);
+    if (!block.isValid()) {
+        return doc->characterCount();
+    }
+    const int within = line - block.firstLineNumber();
+    const QTextLayout* layout = block.layout();
+    if (within > 0 && layout != nullptr && within < layout->lineCount()) {
+        return block.position() + layout->lineAt(within).textStart();
+    }
+    return block.position();
+}
+
+QRect MatchHighlight::stripRect() const {
+    QStyleOptionSlider option;
+    option.initFrom(&bar_);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar_.orientation();
+    option.minimum = bar_.minimum();
+    option.maximum = bar_.maximum();
+    option.sliderPosition = bar_.sliderPosition();
+    option.sliderValue = bar_.value();
+    option.singleStep = bar_.singleStep();
+    option.pageStep = bar_.pageStep();
+    const QRect groove = bar_.style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                      QStyle::SC_ScrollBarGroove, &bar_);
+    const int width = std::max(3, groove.width() / 3);
+    return QRect(groove.right() - width + 1, groove.top(), width, groove.height());
+}
+
+void MatchHighlight::countMarks(int height) {
+    marks_.assign(static_cast<std::size_t>(std::max(height, 0)), false);
+    marksDirty_ = false;
+    const qint64 lines = qint64{bar_.maximum()} - bar_.minimum() + bar_.pageStep();
+    if (!hasMatches() || height <= 0 || lines <= 0) {
+        return;
+    }
+    // Pixel row y stands for the visual lines from y * lines / height on, and for one at least.
+    int lastLine = -1;
+    int from = 0;
+    int firstRow = 0;
+    for (int y = 0; y < height; ++y) {
+        const int line = static_cast<int>(y * lines / height);
+        const int endLine = std::max(line + 1, static_cast<int>((y + 1) * lines / height));
+        if (line != lastLine) {
+            from = positionOfLine(line);
+            firstRow = firstRowStartingFrom(from);
+        }
+        const int to = positionOfLine(endLine);
+        const int endRow = firstRowStartingFrom(to);
+        // A match that starts here...
+        bool marked = false;
+        for (int row = firstRow; row < endRow;) {
+            if (followed(results_, row)) {
+                marked = true;
+                break;
+            }
+            row = rowAfterLost(row);
+        }
+        // ...or one that starts above and reaches into it.
+        if (!marked && firstRow > 0) {
+            const std::optional<SpanFollower::Range> before = followed(results_, firstRow - 1);
+            marked = before && before->start + before->count > from;
+        }
+        marks_[static_cast<std::size_t>(y)] = marked;
+        lastLine = endLine;
+        from = to;
+        firstRow = endRow;
+    }
+}
+
+void MatchHighlight::paintStrip() {
+    if (!hasMatches()) {
+        return;
+    }
+    const QRect strip = stripRect();
+    if (marksDirty_ || marks_.size() != static_cast<std::size_t>(std::max(strip.height(), 0))) {
+        countMarks(strip.height());
+    }
+    QPainter painter(&bar_);
+    const QColor mark = isDark(bar_.palette()) ? kAmber : kAmber.darker(115);
+    for (int y = 0; y < static_cast<int>(marks_.size());) {
+        if (!marks_[static_cast<std::size_t>(y)]) {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < static_cast<int>(marks_.size()) && marks_[static_cast<std::size_t>(end)]) {
+            ++end;
+        }
+        painter.fillRect(QRect(strip.left(), strip.top() + y, strip.width(), end - y), mark);
+        y = end;
+    }
+    // The current row's match, as a line across the strip.
+    const int current = table_ ? table_->currentIndex().row() : -1;
+    const std::optional<SpanFollower::Range> span =
+        current >= 0 ? followed(results_, current) : std::nullopt;
+    const qint64 lines = qint64{bar_.maximum()} - bar_.minimum() + bar_.pageStep();
+    if (span && lines > 0) {
+        const QTextBlock block = editor_.document()->findBlock(span->start);
+        if (block.isValid()) {
+            int line = block.firstLineNumber();
+            if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+                line += layout->lineForTextPosition(span->start - block.position()).lineNumber();
+            }
+            const int y = strip.top() + static_cast<int>(line * strip.height() / lines);
+            painter.fillRect(
+                QRect(strip.left() - 1, std::min(y, strip.bottom() - 1), strip.width() + 1, 2),
+                kOrange);
+        }
+    }
+}
+
+void MatchHighlight::scrollToStrip(int y) {
+    const QRect strip = stripRect();
+    if (strip.height() <= 0) {
+        return;
+    }
+    const qint64 lines = qint64{bar_.maximum()} - bar_.minimum() + bar_.pageStep();
+    const qint64 line = bar_.minimum() + qint64{y - strip.top()} * lines / strip.height();
+    bar_.setValue(static_cast<int>(
+        std::clamp<qint64>(line - bar_.pageStep() / 2, bar_.minimum(), bar_.maximum())));
+}
+
+bool MatchHighlight::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &bar_) {
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::Paint:
+            if (paintingBar_ || !hasMatches()) {
+                return false;
+            }
+            // The scroll bar paints itself first, the strip goes over it.
+            paintingBar_ = true;
+            QCoreApplication::sendEvent(&bar_, event);
+            paintingBar_ = false;
+            paintStrip();
+            return true;
+        case QEvent::Resize:
+            marksDirty_ = true;
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->position().toPoint();
+            if (mouse->button() != Qt::LeftButton || !hasMatches() || !stripRect().contains(at)) {
+                return false;
+            }
+            draggingStrip_ = true;
+            scrollToStrip(at.y());
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (draggingStrip_) {
+                scrollToStrip(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (draggingStrip_) {
+                draggingStrip_ = false;
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}

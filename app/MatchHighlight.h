@@ -1,0 +1,79 @@
+#pragma once
+
+#include <vector>
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+
+#include "EditorUnderlay.h"
+
+class QPalette;
+class QScrollBar;
+class QTableView;
+class ResultsModel;
+class SuperEditor;
+
+// Every match of the results table shown in the source editor: a soft background under each
+// match, a stronger one under the match of the table's current row, and marks in a thin strip
+// along the inner edge of the editor's vertical scroll bar where matches lie in the whole text; a
+// click on the strip scrolls there. It paints only: the editor's text, selection, undo history and
+// properties stay as they are.
+//
+// The matches are the rows' recorded spans, followed through the editor's edits since their run
+// read the text: a span an edit touched is no longer shown, and nothing is shown without rows or
+// while those edits are not known. A paint finds the first visible match by a binary search over
+// the rows and walks only the visible ones, so its cost does not grow with the number of matches.
+// The strip's marks are counted once per pixel row, when they are first painted after the rows,
+// the text, the editor's lines or the strip's height changed. Empty matches have no background.
+//
+// Belongs to the editor (a child of it). User-interface thread only.
+class MatchHighlight : public QObject, public EditorUnderlay {
+    Q_OBJECT
+
+public:
+    // Shows the rows of results in editor, the current row of table more strongly. results must
+    // outlive editor.
+    MatchHighlight(SuperEditor& editor, const ResultsModel& results, QTableView& table);
+
+    // The background of a match in an editor with palette: current for the match of the current
+    // row. Both keep the palette's text readable, on a light base and on a dark one alike.
+    static QColor matchBackground(const QPalette& palette, bool current);
+
+    // EditorUnderlay
+    void paintUnder(QPainter& painter, const QRect& exposed, const QTextBlock& first,
+                    const QPointF& offset) override;
+
+protected:
+    // The scroll bar's paint (the strip over it), and clicks and drags on the strip.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct VisibleLine;
+
+    bool hasMatches() const;
+    void rowsChanged();
+    void marksChanged();
+    // The first row whose match, where it stands now, ends after position / starts at or after it.
+    int firstRowEndingAfter(int position) const;
+    int firstRowStartingFrom(int position) const;
+    // The first row after row that may be kept, passing over the rows that an edit lost with row
+    // (and empty ones where row ends). REQUIRES: an edit lost row's match.
+    int rowAfterLost(int row) const;
+    // The editor position where visual line starts (the scroll bar counts visual lines).
+    int positionOfLine(int line) const;
+
+    QRect stripRect() const;
+    void paintStrip();
+    void countMarks(int height);
+    void scrollToStrip(int y);
+
+    SuperEditor& editor_;
+    QScrollBar& bar_;
+    const ResultsModel& results_;
+    QPointer<QTableView> table_;
+    std::vector<bool> marks_;  // per pixel row of the strip; valid while !marksDirty_
+    bool marksDirty_ = true;
+    bool paintingBar_ = false;  // the scroll bar's own paint is under way
+    bool draggingStrip_ = false;
+};

@@ -1,0 +1,256 @@
+// The matches of a run highlighted in the source editor of the real main window, checked on the
+// pixels the editor paints.
+#include <map>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextCursor>
+#include <QtTest>
+
+#include "FakeDialogs.h"
+#include "MainWindow.h"
+#include "MatchHighlight.h"
+#include "MatchRunner.h"
+#include "ResultsModel.h"
+#include "SuperEditor.h"
+#include "WindowHarness.h"
+
+namespace {
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a) + 0.05;
+    const double lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
+}  // namespace
+
+class HighlightTest : public QObject {
+    Q_OBJECT
+
+private:
+    FakeDialogs dialogs_;
+    std::unique_ptr<WindowHarness> ui_;
+
+    SuperEditor* source() const { return ui_->control<SuperEditor>("超级编辑框2"); }
+    QTableView* table() const { return ui_->control<QTableView>("超级列表框1"); }
+    QTabWidget* tabs() const { return ui_->control<QTabWidget>("选择夹1"); }
+    ResultsModel& model() const { return ui_->window->resultsModel(); }
+
+    // Runs pattern over the editor's text and shows the source page again.
+    bool run(const QString& pattern) {
+        QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
+        ui_->control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
+        ui_->click("按钮1");
+        const bool ended = finished.wait(20000);
+        tabs()->setCurrentIndex(0);
+        table()->setFocus();  // no caret in the source editor
+        return ended;
+    }
+    void insertIntoSource(int position, const QString& text) {
+        QTextCursor cursor(source()->document());
+        cursor.setPosition(position);
+        cursor.insertText(text);
+    }
+
+    // The colour that fills most of the character cell at position (a character of one line):
+    // the background behind its glyph.
+    QColor cellBackground(const QImage& image, int position) const {
+        QTextCursor cursor(source()->document());
+        cursor.setPosition(position);
+        const QRect left = source()->cursorRect(cursor);
+        cursor.setPosition(position + 1);
+        const QRect right = source()->cursorRect(cursor);
+        std::map<QRgb, int> counts;
+        for (int y = left.top(); y <= left.bottom(); ++y) {
+            for (int x = left.left() + 1; x < right.left(); ++x) {
+                ++counts[image.pixel(x, y)];
+            }
+        }
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](auto a, auto b) { return a.second < b.second; });
+        return most == counts.end() ? QColor() : QColor(most->first);
+    }
+    QImage viewportImage() const { return source()->viewport()->grab().toImage(); }
+
+    QColor base() const { return source()->palette().color(QPalette::Base); }
+    QColor soft() const { return MatchHighlight::matchBackground(source()->palette(), false); }
+    QColor strong() const { return MatchHighlight::matchBackground(source()->palette(), true); }
+
+private slots:
+    void init() {
+        ui_ = std::make_unique<WindowHarness>(dialogs_);
+        QVERIFY(QTest::qWaitForWindowExposed(ui_->window));
+    }
+    void cleanup() { ui_.reset(); }
+
+    // Both backgrounds keep the text readable, differ from each other and from the base, with
+    // the default palette and with a dark one.
+    void coloursReadOnLightAndDark() {
+        QPalette dark;
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(220, 220, 220));
+        for (const QPalette& palette : {QApplication::palette(), dark}) {
+            const QColor text = palette.color(QPalette::Text);
+            const QColor back = palette.color(QPalette::Base);
+            const QColor soft = MatchHighlight::matchBackground(palette, false);
+            const QColor strong = MatchHighlight::matchBackground(palette, true);
+            QVERIFY2(contrast(text, soft) >= 4.5, qPrintable(soft.name()));
+            QVERIFY2(contrast(text, strong) >= 4.5, qPrintable(strong.name()));
+            QVERIFY(contrast(soft, back) >= 1.1);
+            QVERIFY(contrast(strong, soft) >= 1.1);
+        }
+    }
+
+    // Every match gets the soft background, the current row's match the strong one; text between
+    // matches keeps the editor's base.
+    void matchesAndCurrentRow() {
+        source()->setPlainText(QStringLiteral("foo bar foo\nbaz foo"));
+        QVERIFY(run(QStringLiteral("foo|ba")));
+        QCOMPARE(model().rowCount(), 5);
+        QImage image = viewportImage();
+        QCOMPARE(cellBackground(image, 0), soft());  // foo
+        QCOMPARE(cellBackground(image, 2), soft());
+        QCOMPARE(cellBackground(image, 3), base());   // the space after it
+        QCOMPARE(cellBackground(image, 4), soft());   // ba of bar
+        QCOMPARE(cellBackground(image, 6), base());   // r
+        QCOMPARE(cellBackground(image, 8), soft());   // foo
+        QCOMPARE(cellBackground(image, 12), soft());  // ba of baz, on the second line
+        QCOMPARE(cellBackground(image, 14), base());  // z
+        QCOMPARE(cellBackground(image, 16), soft());  // foo
+        QCOMPARE(cellBackground(image, 18), soft());
+
+        table()->setCurrentIndex(model().index(4, 0));
+        image = viewportImage();
+        QCOMPARE(cellBackground(image, 16), strong());
+        QCOMPARE(cellBackground(image, 0), soft());
+    }
+
+    // A match over a line break is marked on both lines, the line break included.
+    void matchOverLineBreak() {
+        source()->setPlainText(QStringLiteral("one two\nthree four"));
+        QVERIFY(run(QStringLiteral("two\\s+thr")));
+        QCOMPARE(model().rowCount(), 1);
+        const QImage image = viewportImage();
+        QCOMPARE(cellBackground(image, 0), base());
+        QCOMPARE(cellBackground(image, 5), soft());   // w
+        QCOMPARE(cellBackground(image, 8), soft());   // t of three
+        QCOMPARE(cellBackground(image, 10), soft());  // r
+        QCOMPARE(cellBackground(image, 11), base());  // e
+    }
+
+    // An edit before a match moves its highlight with it; an edit inside a match removes it.
+    void followsEdits() {
+        source()->setPlainText(QStringLiteral("foo bar foo"));
+        QVERIFY(run(QStringLiteral("foo")));
+        insertIntoSource(0, QStringLiteral("XY"));
+        QImage image = viewportImage();
+        QCOMPARE(cellBackground(image, 0), base());  // X
+        QCOMPARE(cellBackground(image, 2), soft());  // foo, moved
+        QCOMPARE(cellBackground(image, 4), soft());
+        QCOMPARE(cellBackground(image, 10), soft());  // the second foo, moved
+
+        insertIntoSource(3, QStringLiteral("z"));  // XYfzoo bar foo
+        image = viewportImage();
+        for (int p = 2; p <= 5; ++p) {
+            QCOMPARE(cellBackground(image, p), base());
+        }
+        QCOMPARE(cellBackground(image, 11), soft());
+        QCOMPARE(cellBackground(image, 13), soft());
+
+        // The same text typed again over all of it: every match was touched.
+        QTextCursor all(source()->document());
+        all.select(QTextCursor::Document);
+        all.insertText(QStringLiteral("XYfzoo bar foo"));
+        image = viewportImage();
+        QCOMPARE(cellBackground(image, 11), base());
+        QCOMPARE(cellBackground(image, 13), base());
+    }
+
+    // A run leaves the editor's text, selection and undo history as they were; a new run that
+    // finds nothing clears the highlight.
+    void paintsOnly() {
+        source()->setPlainText(QStringLiteral("alpha beta\ngamma"));
+        insertIntoSource(5, QStringLiteral("!"));
+        source()->setSelectionStart(2);
+        source()->setSelectedCount(7);
+        const QString text = source()->toPlainText();
+        const int undoSteps = source()->document()->availableUndoSteps();
+        const bool modified = source()->document()->isModified();
+        const QRect caret = source()->cursorRect();
+        QVERIFY(run(QStringLiteral("a")));
+        QCOMPARE(cellBackground(viewportImage(), 16), soft());
+        QCOMPARE(source()->toPlainText(), text);
+        QCOMPARE(source()->selectionStart(), 2);
+        QCOMPARE(source()->selectedCount(), 7);
+        QCOMPARE(source()->document()->availableUndoSteps(), undoSteps);
+        QCOMPARE(source()->document()->isUndoAvailable(), true);
+        QCOMPARE(source()->document()->isModified(), modified);
+        QCOMPARE(source()->cursorRect(), caret);
+
+        QVERIFY(run(QStringLiteral("zzz")));
+        QCOMPARE(model().rowCount(), 0);
+        QCOMPARE(cellBackground(viewportImage(), 16), base());
+    }
+
+    // The strip in the scroll bar marks where the matches lie in the whole text; a click on a
+    // mark scrolls there and changes nothing else.
+    void overviewStrip() {
+        QString text;
+        for (int i = 0; i < 400; ++i) {
+            text += i == 360 ? QStringLiteral("the target line\n") : QStringLiteral("filler\n");
+        }
+        source()->setPlainText(text);
+        source()->setSelectionStart(3);
+        source()->setSelectedCount(2);
+        tabs()->setCurrentIndex(0);
+        QScrollBar* bar = source()->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+        const QImage before = bar->grab().toImage();
+        QVERIFY(run(QStringLiteral("target")));
+        const QImage after = bar->grab().toImage();
+        QCOMPARE(after.size(), before.size());
+        int markX = -1;
+        int markTop = after.height();
+        int markBottom = -1;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) != before.pixel(x, y)) {
+                    markX = x;
+                    markTop = std::min(markTop, y);
+                    markBottom = std::max(markBottom, y);
+                }
+            }
+        }
+        QVERIFY(markX >= 0);
+        // Line 361 of 400: the mark lies in the last tenth of the bar, and only there.
+        QVERIFY2(markTop > after.height() * 3 / 4, qPrintable(QString::number(markTop)));
+        QVERIFY(markBottom - markTop < after.height() / 8);
+
+        QCOMPARE(bar->value(), 0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(markX, (markTop + markBottom) / 2));
+        QVERIFY(bar->value() > 0);
+        const QTextCursor top = source()->cursorForPosition(QPoint(2, 2));
+        const QTextCursor bottom =
+            source()->cursorForPosition(QPoint(2, source()->viewport()->height() - 2));
+        const int target = static_cast<int>(text.indexOf(QStringLiteral("target")));
+        QVERIFY(top.position() <= target && target <= bottom.position());
+        QCOMPARE(source()->selectionStart(), 3);
+        QCOMPARE(source()->selectedCount(), 2);
+    }
+};
+
+QTEST_MAIN(HighlightTest)
+#include "highlight_test.moc"
