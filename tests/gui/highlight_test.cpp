@@ -49,12 +49,14 @@ private:
     QTabWidget* tabs() const { return ui_->control<QTabWidget>("选择夹1"); }
     ResultsModel& model() const { return ui_->window->resultsModel(); }
 
-    // Runs pattern over the editor's text and shows the source page again.
+    // Runs pattern over the editor's text and shows the source page again, with no current row
+    // (a run makes the first row current): the tests choose the current row themselves.
     bool run(const QString& pattern) {
         QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
         ui_->control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
         ui_->click("按钮1");
         const bool ended = finished.wait(20000);
+        table()->selectionModel()->clearCurrentIndex();
         tabs()->setCurrentIndex(0);
         table()->setFocus();  // no caret in the source editor
         return ended;
