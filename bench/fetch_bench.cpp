@@ -72,8 +72,9 @@ int runClient(int mode, const char* url) {
     for (int round = 0; round < kRounds; ++round) {
         page = Text();
         const auto start = std::chrono::steady_clock::now();
-        page = bytesToText(mode == 2 ? session.httpFetchBody(Text(url), {})
-                                     : fetchWholeBody(Text(url), {}));
+        PageResult result =
+            mode == 2 ? session.httpFetchBody(Text(url), {}) : fetchWholeBody(Text(url), {});
+        page = Text(std::move(result.bytes));
         const double ms = msSince(start);
         best = std::min(best, ms);
         total += ms;
