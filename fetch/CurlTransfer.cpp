@@ -11,6 +11,7 @@
 namespace {
 
 constexpr long kMaxRedirects = 20;
+constexpr std::size_t kReserveAll = 1 << 20;
 
 void initialiseCurl() {
     static std::once_flag once;
@@ -99,11 +100,16 @@ BodySink BodyCollector::sink() {
             tooLarge_ = true;
             return false;
         }
-        if (body_.size() + piece.size() > body_.capacity()) {
-            // Grow by doubling, but never past the limit, so that a body just under it does not
-            // take twice its size.
-            const std::size_t wanted = std::max(body_.capacity() * 2, body_.size() + piece.size());
-            body_.reserve(std::min<std::size_t>(wanted, static_cast<std::size_t>(limit_)));
+        if (body_.size() + piece.size() > body_.capacity() && body_.size() >= kReserveAll) {
+            // Past the first megabyte, room up to the limit is taken at once: only the pages
+            // written count in memory, and the body is never copied into a larger buffer while
+            // the old one is still there (which would take twice its size, or more where the
+            // string rounds its growth up).
+            try {
+                body_.reserve(static_cast<std::size_t>(limit_));
+            } catch (const std::bad_alloc&) {
+                // Not that much address space: grow as usual.
+            }
         }
         body_.append(piece);
         return true;
