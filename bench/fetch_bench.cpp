@@ -200,6 +200,7 @@ void clickFetch(Window& ui, FakeDialogs& dialogs, const std::string& url) {
 
 // A one-line page of the given size shown by the window: click to text in the editor.
 int runShowPage(int argc, char** argv, const char* url) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FakeDialogs dialogs;
     Window ui(dialogs);
