@@ -279,6 +279,7 @@ int runStuckLookup(int argc, char** argv) {
     TestHttpServer server([](const TestHttpServer::Request&, TestHttpServer::Exchange& exchange) {
         exchange.send(TestHttpServer::response(200, "page"));
     });
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FakeDialogs dialogs;
     auto ui = std::make_unique<Window>(dialogs);
