@@ -85,10 +85,7 @@ struct FetchRunner::Run {
 };
 
 FetchRunner::FetchRunner(FetchView& view, QObject* parent)
-    : QObject(parent),
-      view_(view),
-      file_(programSettingsFile()),
-      bodyLimit_(TransferControl().maxBodyBytes) {
+    : QObject(parent), view_(view), bodyLimit_(TransferControl().maxBodyBytes) {
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, [this] {
         if (const Run* run = findRun(activeRun_)) {
@@ -262,8 +259,13 @@ void FetchRunner::storeUrl(const Text& url) const {
     // The user's configuration folder may not exist yet. A failed write is not reported: the next
     // click proposes the old URL again.
     std::error_code error;
-    std::filesystem::create_directories(file_.parent_path(), error);
-    writeProfileText(settingsFile(), section(), key(), withoutPassword(url));
+    const std::filesystem::path file = settingsFile();
+    std::filesystem::create_directories(file.parent_path(), error);
+    writeProfileText(file, section(), key(), withoutPassword(url));
+}
+
+std::filesystem::path FetchRunner::settingsFile() const {
+    return file_.empty() ? programSettingsFile() : file_;
 }
 
 FetchRunner::Run* FetchRunner::findRun(int runId) const {

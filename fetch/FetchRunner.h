@@ -39,11 +39,12 @@ public:
     // The click handler.
     void start();
 
-    // The settings file: settingsFilePath for the executable unless a directory is set.
+    // The settings file: settingsFilePath for the executable, found anew at every use, unless a
+    // directory is set.
     void setSettingsDirectory(const std::filesystem::path& directory) {
         file_ = directory / kSettingsFileName;
     }
-    std::filesystem::path settingsFile() const { return file_; }
+    std::filesystem::path settingsFile() const;
 
     // The largest page kept, in bytes (256 MiB unless set).
     void setBodyLimit(std::int64_t bytes) { bodyLimit_ = bytes; }
@@ -73,7 +74,7 @@ private:
     void reap(int runId);
 
     FetchView& view_;
-    std::filesystem::path file_;
+    std::filesystem::path file_;  // empty: the program's
     std::int64_t bodyLimit_;
     RandomGenerator random_;
     HttpSession session_;
