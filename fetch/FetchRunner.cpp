@@ -147,8 +147,8 @@ void FetchRunner::start() {
     actionUrl_ = typed;
     run->thread =
         std::jthread([this, id = run->id, mode, url = typed, request, decodeUtf8 = *decodeUtf8,
-                      received = &run->received](std::stop_token stop) {
-            work(id, mode, url, request, decodeUtf8, received, stop);
+                      limit = bodyLimit_, received = &run->received](std::stop_token stop) {
+            work(id, mode, url, request, decodeUtf8, limit, received, stop);
         });
     runs_.push_back(std::move(run));
     view_.showProgress([this, id = activeRun_] { cancel(id); });
@@ -156,9 +156,10 @@ void FetchRunner::start() {
 }
 
 void FetchRunner::work(int runId, FetchMode mode, Text url, Text request, bool decodeUtf8,
-                       std::atomic<std::int64_t>* received, std::stop_token stop) {
+                       std::int64_t bodyLimit, std::atomic<std::int64_t>* received,
+                       std::stop_token stop) {
     TransferControl control{stop, received};
-    control.maxBodyBytes = bodyLimit_;
+    control.maxBodyBytes = bodyLimit;
     PageResult result;
     QString page;
     try {

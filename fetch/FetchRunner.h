@@ -56,7 +56,8 @@ public:
 
 signals:
     // Emitted on the user-interface thread when a confirmed action has ended: the page is shown,
-    // the transfer was cancelled, or no mode was selected. The URL is stored by then.
+    // the transfer failed (before its box is shown) or was cancelled, or no mode was selected. The
+    // URL is stored by then.
     void actionEnded();
 
 private:
@@ -64,7 +65,7 @@ private:
 
     // Runs on the worker thread; hands its page over with a queued call.
     void work(int runId, FetchMode mode, Text url, Text request, bool decodeUtf8,
-              std::atomic<std::int64_t>* received, std::stop_token stop);
+              std::int64_t bodyLimit, std::atomic<std::int64_t>* received, std::stop_token stop);
     void finish(int runId, const QString& page);
     void fail(int runId, FetchFailure failure, const QString& detail);
     void cancel(int runId);
