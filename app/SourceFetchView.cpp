@@ -2,6 +2,10 @@
 
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QTextCursor>
+
+#include <new>
+#include <string>
 
 #include "SuperEditor.h"
 #include "TextQt.h"
@@ -11,6 +15,30 @@ namespace {
 
 QString progressLabel(std::int64_t bytes) {
     return QStringLiteral("正在下载网页源码……\n已接收 %1 字节").arg(bytes);
+}
+
+// The typed URL in code page 936; a character the code page lacks becomes its UTF-8 bytes,
+// percent-encoded, rather than a '?' that would start a query.
+Text urlToText(const QString& url) {
+    std::string bytes;
+    for (qsizetype i = 0; i < url.size();) {
+        const qsizetype length = url.at(i).isHighSurrogate() && i + 1 < url.size() ? 2 : 1;
+        const QString character = url.mid(i, length);
+        i += length;
+        const Text converted = toText(character);
+        if (converted == Text("?") && character != QStringLiteral("?")) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            for (const char c : character.toUtf8()) {
+                const auto b = static_cast<unsigned char>(c);
+                bytes += '%';
+                bytes += kHex[b >> 4];
+                bytes += kHex[b & 0xF];
+            }
+        } else {
+            bytes += converted.bytes();
+        }
+    }
+    return Text(std::move(bytes));
 }
 
 }  // namespace
@@ -28,11 +56,15 @@ std::optional<Text> SourceFetchView::inputText(const QString& title, const QStri
     if (!entered) {
         return std::nullopt;
     }
-    return toText(*entered);
+    return urlToText(*entered);
 }
 
-bool SourceFetchView::askYesNo(const QString& title, const QString& text) {
+std::optional<bool> SourceFetchView::askYesNo(const QString& title, const QString& text) {
     return dialogs_.askYesNo(title, text);
+}
+
+void SourceFetchView::showError(const QString& text) {
+    dialogs_.message(text, MessageIcon::Error);
 }
 
 FetchMode SourceFetchView::selectedMode() const {
@@ -48,8 +80,20 @@ FetchMode SourceFetchView::selectedMode() const {
     return FetchMode::None;
 }
 
-void SourceFetchView::setSourceText(const Text& text) {
-    controls_.source->setText(text);
+bool SourceFetchView::replaceSourceText(const QString& text) {
+    SuperEditor* editor = controls_.source;
+    try {
+        // One edit, so that one undo brings the earlier text back.
+        QTextCursor edit(editor->document());
+        edit.beginEditBlock();
+        edit.select(QTextCursor::Document);
+        edit.insertText(text);
+        edit.endEditBlock();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    editor->moveCursor(QTextCursor::Start);
+    return true;
 }
 
 void SourceFetchView::showProgress(std::function<void()> cancelled) {

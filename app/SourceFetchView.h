@@ -27,9 +27,10 @@ public:
 
     std::optional<Text> inputText(const QString& title, const QString& prompt,
                                   const Text& initial) override;
-    bool askYesNo(const QString& title, const QString& text) override;
+    std::optional<bool> askYesNo(const QString& title, const QString& text) override;
+    void showError(const QString& text) override;
     FetchMode selectedMode() const override;
-    void setSourceText(const Text& text) override;
+    bool replaceSourceText(const QString& text) override;
     void showProgress(std::function<void()> cancelled) override;
     void setProgress(std::int64_t bytesReceived) override;
     void closeProgress() override;

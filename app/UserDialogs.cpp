@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -103,14 +104,25 @@ std::optional<QString> QtUserDialogs::inputText(const QString& title, const QStr
     return box.textValue();
 }
 
-bool QtUserDialogs::askYesNo(const QString& title, const QString& text) {
+std::optional<bool> QtUserDialogs::askYesNo(const QString& title, const QString& text) {
     // No owner, so that the box is modal for every window rather than for one.
     QMessageBox box(QMessageBox::NoIcon, title, withLineFeeds(text),
                     QMessageBox::Yes | QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     showPlainText(box);
-    return box.exec() == QMessageBox::Yes;
+    // Escape and the close box would otherwise count as No: they press a button nobody sees.
+    QAbstractButton* closed = box.addButton(QString(), QMessageBox::RejectRole);
+    closed->hide();
+    box.setEscapeButton(closed);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) {
+        return true;
+    }
+    if (box.clickedButton() == box.button(QMessageBox::No)) {
+        return false;
+    }
+    return std::nullopt;
 }
 
 void QtUserDialogs::setClipboardText(const QString& text) {

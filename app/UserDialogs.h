@@ -32,8 +32,9 @@ public:
     // Cancel. The entered text on OK; nullopt on Cancel or when the box is closed.
     virtual std::optional<QString> inputText(const QString& title, const QString& prompt,
                                              const QString& initial) = 0;
-    // A modal box with Yes and No and no icon, modal for every window of the program. True for Yes.
-    virtual bool askYesNo(const QString& title, const QString& text) = 0;
+    // A modal box with Yes and No and no icon, modal for every window of the program. True for Yes,
+    // false for No, nullopt when it was closed without an answer (Escape, the close box).
+    virtual std::optional<bool> askYesNo(const QString& title, const QString& text) = 0;
 
     // Empties the clipboard and leaves text on it as plain text.
     virtual void setClipboardText(const QString& text) = 0;
@@ -52,7 +53,7 @@ public:
                                           std::function<void()> closed) override;
     std::optional<QString> inputText(const QString& title, const QString& prompt,
                                      const QString& initial) override;
-    bool askYesNo(const QString& title, const QString& text) override;
+    std::optional<bool> askYesNo(const QString& title, const QString& text) override;
     void setClipboardText(const QString& text) override;
 
 private:

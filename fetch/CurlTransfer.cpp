@@ -4,13 +4,14 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <new>
 
 #include "Url.h"
 
 namespace {
 
 constexpr long kMaxRedirects = 20;
-constexpr curl_off_t kMaxReserve = 64 << 20;
+constexpr std::size_t kReserveAll = 1 << 20;
 
 void initialiseCurl() {
     static std::once_flag once;
@@ -20,7 +21,10 @@ void initialiseCurl() {
 struct SinkContext {
     const BodySink* sink;
     const TransferControl* control;
+    bool countProgress = true;
     bool stopped = false;
+    bool outOfMemory = false;
+    std::int64_t bodyBytes = 0;
     std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
 };
 
@@ -33,10 +37,17 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* context = static_cast<SinkContext*>(user);
     const size_t bytes = size * count;
     context->lastByte = std::chrono::steady_clock::now();
-    if (context->control->received != nullptr) {
+    context->bodyBytes += static_cast<std::int64_t>(bytes);
+    if (context->countProgress && context->control->received != nullptr) {
         context->control->received->fetch_add(static_cast<std::int64_t>(bytes));
     }
-    if (!(*context->sink)(std::string_view(data, bytes))) {
+    bool more = false;
+    try {
+        more = (*context->sink)(std::string_view(data, bytes));
+    } catch (const std::bad_alloc&) {
+        context->outOfMemory = true;
+    }
+    if (!more) {
         context->stopped = true;
         return 0;  // ends the transfer with a write error, which the caller takes as Stopped
     }
@@ -67,36 +78,58 @@ bool setCommonOptions(CURL* easy, const Text& url, const TransferControl& contro
            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+           // A lookup in libcurl's resolver thread can take as long as the system's resolver
+           // likes; when the handle goes, that thread is left to finish on its own instead of
+           // being waited for.
+           curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT,
                             static_cast<long>(control.connectTimeoutSeconds)) == CURLE_OK;
 }
 
-BodySink appendWholeBody(CURL* easy, std::string& body) {
-    return [easy, &body, sized = false](std::string_view piece) mutable {
-        if (!sized) {
-            sized = true;
+BodySink BodyCollector::sink() {
+    return [this](std::string_view piece) {
+        if (!sized_) {
+            sized_ = true;
             curl_off_t length = -1;
-            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            if (length > 0 && length <= kMaxReserve) {
-                body.reserve(static_cast<std::size_t>(length));
+            curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 0) {
+                body_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(length, limit_)));
             }
         }
-        body.append(piece);
+        if (static_cast<std::int64_t>(body_.size() + piece.size()) > limit_) {
+            tooLarge_ = true;
+            return false;
+        }
+        if (body_.size() + piece.size() > body_.capacity() && body_.size() >= kReserveAll) {
+            // Past the first megabyte, room up to the limit is taken at once: only the pages
+            // written count in memory, and the body is never copied into a larger buffer while
+            // the old one is still there (which would take twice its size, or more where the
+            // string rounds its growth up).
+            try {
+                body_.reserve(static_cast<std::size_t>(limit_));
+            } catch (const std::bad_alloc&) {
+                // Not that much address space: grow as usual.
+            }
+        }
+        body_.append(piece);
         return true;
     };
 }
 
-TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& control,
-                            const BodySink& sink) {
-    SinkContext context{&sink, &control};
+TransferResult runTransfer(CURLM* multi, CURL* easy, const TransferControl& control,
+                           const BodySink& sink, bool countProgress) {
+    TransferResult result;
+    SinkContext context{&sink, &control, countProgress};
+    char errorText[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &context);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &context);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-        return TransferOutcome::Failed;
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+        return result;
     }
-    TransferOutcome outcome = TransferOutcome::Failed;
     {
         // The poll below sleeps until the socket or one of libcurl's timers needs us, or until
         // the stall time is up; a stop request wakes it at once. libcurl's own low-speed check
@@ -106,7 +139,8 @@ TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& con
         int running = 1;
         while (running > 0) {
             if (control.stop.stop_requested()) {
-                outcome = TransferOutcome::Cancelled;
+                result.outcome = TransferOutcome::Cancelled;
+                result.failure = FetchFailure::Cancelled;
                 break;
             }
             if (curl_multi_perform(multi, &running) != CURLM_OK) {
@@ -115,7 +149,8 @@ TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& con
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 context.lastByte + stallTime - std::chrono::steady_clock::now());
             if (running > 0 && left.count() <= 0) {
-                break;  // stalled: Failed
+                result.failure = FetchFailure::Timeout;
+                break;
             }
             const int wait = static_cast<int>(std::min<std::int64_t>(left.count() + 1, 3'600'000));
             if (running > 0 && curl_multi_poll(multi, nullptr, 0, wait, nullptr) != CURLM_OK) {
@@ -125,10 +160,21 @@ TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& con
         if (running == 0) {
             int queued = 0;
             while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-                    outcome = message->data.result == CURLE_OK ? TransferOutcome::Complete
-                              : context.stopped                ? TransferOutcome::Stopped
-                                                               : TransferOutcome::Failed;
+                if (message->msg != CURLMSG_DONE || message->easy_handle != easy) {
+                    continue;
+                }
+                const CURLcode code = message->data.result;
+                if (code == CURLE_OK) {
+                    result.outcome = TransferOutcome::Complete;
+                    result.failure = FetchFailure::None;
+                } else if (context.outOfMemory) {
+                    result.failure = FetchFailure::OutOfMemory;
+                } else if (context.stopped) {
+                    result.outcome = TransferOutcome::Stopped;
+                    result.failure = FetchFailure::None;
+                } else {
+                    result.failure = failureOf(code);
+                    result.detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
                 }
             }
         }
@@ -136,5 +182,46 @@ TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& con
     curl_multi_remove_handle(multi, easy);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
-    return outcome;
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    result.bodyBytes = context.bodyBytes;
+    return result;
+}
+
+FetchFailure failureOf(CURLcode code) {
+    switch (code) {
+        case CURLE_OK:
+            return FetchFailure::None;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+            return FetchFailure::BadUrl;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return FetchFailure::NameLookup;
+        case CURLE_COULDNT_CONNECT:
+            return FetchFailure::Connect;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return FetchFailure::Certificate;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_ENGINE_INITFAILED:
+        case CURLE_SSL_CACERT_BADFILE:
+            return FetchFailure::Tls;
+        case CURLE_OPERATION_TIMEDOUT:
+            return FetchFailure::Timeout;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return FetchFailure::Redirects;
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+            return FetchFailure::Broken;
+        case CURLE_OUT_OF_MEMORY:
+            return FetchFailure::OutOfMemory;
+        default:
+            return FetchFailure::Other;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ using CurlMulti = std::unique_ptr<CURLM, CurlMultiDeleter>;
 CurlEasy newCurlEasy();
 CurlMulti newCurlMulti();
 
-// Receives the body in pieces; false to stop receiving (the transfer then ends as Stopped).
+// Receives the body in pieces; false to stop receiving (the transfer then ends as Stopped). A
+// std::bad_alloc it throws also stops the transfer, which then fails as out of memory.
 using BodySink = std::function<bool(std::string_view piece)>;
 
 enum class TransferOutcome {
@@ -34,17 +36,44 @@ enum class TransferOutcome {
     Cancelled  // control.stop was requested
 };
 
+struct TransferResult {
+    TransferOutcome outcome = TransferOutcome::Failed;
+    FetchFailure failure = FetchFailure::Other;  // why it Failed; None otherwise
+    std::string detail;                          // libcurl's reason for a failure
+    std::int64_t bodyBytes = 0;                  // body bytes handed to the sink
+};
+
 // Sets what every mode wants: the URL as put on the wire, http and https only (for redirects
-// too), redirects followed, the connect time-out of control, no signals. False, with nothing set,
-// for a URL that is not http or https.
+// too), redirects followed, the connect time-out of control, no signals, and no waiting for a
+// name lookup that is still running when the handle goes. False, with nothing set, for a URL that
+// is not http or https.
 bool setCommonOptions(CURL* easy, const Text& url, const TransferControl& control);
 
-// A sink that appends the whole body to body, reserving room for it up front when the response
-// gives its length (up to 64 MB, so that a false length cannot take gigabytes).
-BodySink appendWholeBody(CURL* easy, std::string& body);
+// Collects the whole body, up to a limit, reserving room for it up front when the response gives
+// its length (never more than the limit).
+class BodyCollector {
+public:
+    BodyCollector(CURL* easy, std::int64_t limit) : easy_(easy), limit_(limit) {}
+    // A sink that appends to body(); it stops, with tooLarge() set, before the body would pass the
+    // limit. The collector must outlive the transfer.
+    BodySink sink();
+    std::string& body() { return body_; }
+    bool tooLarge() const { return tooLarge_; }
+
+private:
+    CURL* easy_;
+    std::int64_t limit_;
+    std::string body_;
+    bool sized_ = false;
+    bool tooLarge_ = false;
+};
 
 // Runs the transfer that easy is set up for inside multi, handing the body to sink and counting it
-// in control.received. Returns when it is over, when nothing (header or body) has arrived for
-// control's stall time (Failed), or at once after a stop request.
-TransferOutcome runTransfer(CURLM* multi, CURL* easy, const TransferControl& control,
-                            const BodySink& sink);
+// in control.received (unless countProgress is false). Returns when it is over, when nothing
+// (header or body) has arrived for control's stall time (Failed, Timeout), or at once after a stop
+// request.
+TransferResult runTransfer(CURLM* multi, CURL* easy, const TransferControl& control,
+                           const BodySink& sink, bool countProgress = true);
+
+// The failure that a libcurl result stands for.
+FetchFailure failureOf(CURLcode code);

@@ -2,17 +2,20 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <new>
 
 #include "CodePage.h"
 #include "PageFetch.h"
 #include "ProfileFile.h"
 #include "RememberedUrl.h"
 #include "TextOps.h"
+#include "TextQt.h"
 #include "Url.h"
 
 namespace {
-
-const char* const kSettingsFileName = "配置文件.ini";
 
 const Text& section() {
     static const Text text = utf8ToText("配置文件");
@@ -24,6 +27,55 @@ const Text& key() {
     return text;
 }
 
+// The settings file of the running program.
+std::filesystem::path programSettingsFile() {
+    const QString program = QCoreApplication::applicationFilePath();
+    const QFileInfo info(program);
+    return settingsFilePath(QFile::encodeName(info.absolutePath()).toStdString(),
+                            QFile::encodeName(info.fileName()).toStdString(),
+                            std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+QString failureText(FetchFailure failure, std::int64_t bodyLimit) {
+    switch (failure) {
+        case FetchFailure::TooLarge:
+            return QStringLiteral("网页超过 %1 MB，已停止下载").arg(bodyLimit / (1 << 20));
+        case FetchFailure::OutOfMemory:
+            return QStringLiteral("内存不足，放不下这个网页，已停止下载");
+        case FetchFailure::BadUrl:
+            return QStringLiteral("下载失败：网址无效（只能下载 http:// 或 https:// 开头的网址）");
+        case FetchFailure::NameLookup:
+            return QStringLiteral("下载失败：找不到服务器（域名解析失败）");
+        case FetchFailure::Connect:
+            return QStringLiteral("下载失败：无法连接到服务器（连接被拒绝或网络不通）");
+        case FetchFailure::Certificate:
+            return QStringLiteral("下载失败：服务器的证书不受信任");
+        case FetchFailure::Tls:
+            return QStringLiteral("下载失败：无法建立安全连接");
+        case FetchFailure::Timeout:
+            return QStringLiteral("下载失败：连接超时");
+        case FetchFailure::Redirects:
+            return QStringLiteral("下载失败：重定向次数过多");
+        case FetchFailure::Broken:
+            return QStringLiteral("下载失败：连接中断，网页没有下载完整");
+        case FetchFailure::None:
+        case FetchFailure::Cancelled:
+        case FetchFailure::Other:
+            break;
+    }
+    return QStringLiteral("下载失败");
+}
+
+// The page as the editor takes it: line breaks (CR LF, lone CR) as LF.
+QString editorForm(const Text& page) {
+    QString s = toQString(page);
+    if (s.contains(QLatin1Char('\r'))) {
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return s;
+}
+
 }  // namespace
 
 struct FetchRunner::Run {
@@ -33,9 +85,7 @@ struct FetchRunner::Run {
 };
 
 FetchRunner::FetchRunner(FetchView& view, QObject* parent)
-    : QObject(parent),
-      view_(view),
-      directory_(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()) {
+    : QObject(parent), view_(view), bodyLimit_(TransferControl().maxBodyBytes) {
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, [this] {
         if (const Run* run = findRun(activeRun_)) {
@@ -60,10 +110,6 @@ FetchRunner::~FetchRunner() {
     }
 }
 
-std::filesystem::path FetchRunner::settingsFile() const {
-    return directory_ / kSettingsFileName;
-}
-
 void FetchRunner::start() {
     if (busy()) {
         return;  // only a nested event loop could bring a second click here
@@ -74,13 +120,18 @@ void FetchRunner::start() {
     if (!url) {
         return;
     }
-    const bool decodeUtf8 =
+    const std::optional<bool> decodeUtf8 =
         view_.askYesNo(QStringLiteral("是否UTF8编码"), QStringLiteral("是=utf8编码\r\n否=gbk编码"));
-    rememberUrl(*url);
+    if (!decodeUtf8) {
+        return;  // closed without an answer: like Cancel in the URL prompt
+    }
+    // Line breaks and tabs that came with a paste are no part of a URL.
+    const Text typed = withoutLineBreaksAndTabs(*url);
+    rememberUrl(typed);
 
     const FetchMode mode = view_.selectedMode();
     if (mode == FetchMode::None) {
-        storeUrl(*url);
+        storeUrl(typed);
         emit actionEnded();
         return;
     }
@@ -93,48 +144,97 @@ void FetchRunner::start() {
     auto run = std::make_unique<Run>();
     run->id = ++lastRun_;
     activeRun_ = run->id;
-    actionUrl_ = *url;
-    run->thread = std::jthread([this, id = run->id, mode, url = *url, request, decodeUtf8,
-                                received = &run->received](std::stop_token stop) {
-        work(id, mode, url, request, decodeUtf8, received, stop);
-    });
+    actionUrl_ = typed;
+    run->thread =
+        std::jthread([this, id = run->id, mode, url = typed, request, decodeUtf8 = *decodeUtf8,
+                      limit = bodyLimit_, received = &run->received](std::stop_token stop) {
+            work(id, mode, url, request, decodeUtf8, limit, received, stop);
+        });
     runs_.push_back(std::move(run));
     view_.showProgress([this, id = activeRun_] { cancel(id); });
     progressTimer_.start();
 }
 
 void FetchRunner::work(int runId, FetchMode mode, Text url, Text request, bool decodeUtf8,
-                       std::atomic<std::int64_t>* received, std::stop_token stop) {
-    const TransferControl control{stop, received};
-    Text page;
-    switch (mode) {
-        case FetchMode::Mode1:
-            page = fetchFirstKilobyte(url, request, control);
-            break;
-        case FetchMode::Mode2:
-            page = bytesToText(session_.httpFetchBody(request, control));
-            break;
-        case FetchMode::Mode3:
-            page = bytesToText(fetchWholeBody(request, control));
-            break;
-        case FetchMode::None:
-            break;
+                       std::int64_t bodyLimit, std::atomic<std::int64_t>* received,
+                       std::stop_token stop) {
+    TransferControl control{stop, received};
+    control.maxBodyBytes = bodyLimit;
+    PageResult result;
+    QString page;
+    try {
+        switch (mode) {
+            case FetchMode::Mode1:
+                result = fetchFirstKilobyte(url, request, control);
+                break;
+            case FetchMode::Mode2:
+                result = session_.httpFetchBody(request, control);
+                break;
+            case FetchMode::Mode3:
+                result = fetchWholeBody(request, control);
+                break;
+            case FetchMode::None:
+                break;
+        }
+        // Each step gives up its input before the next, and none runs after a stop request.
+        if (result.ok() && !stop.stop_requested()) {
+            Text text(std::move(result.bytes));
+            if (decodeUtf8) {
+                text = utf8ToGbk(text);
+            }
+            if (!stop.stop_requested()) {
+                page = editorForm(text);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        result = PageResult();
+        result.failure = FetchFailure::OutOfMemory;
+        page = QString();
     }
-    if (decodeUtf8 && !stop.stop_requested()) {
-        page = utf8ToGbk(page);
+    if (stop.stop_requested()) {
+        QMetaObject::invokeMethod(
+            this, [this, runId] { reap(runId); }, Qt::QueuedConnection);
+    } else if (!result.ok()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, runId, failure = result.failure,
+             detail = QString::fromStdString(result.detail)] { fail(runId, failure, detail); },
+            Qt::QueuedConnection);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, runId, page = std::move(page)] { finish(runId, page); },
+            Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(
-        this, [this, runId, page = std::move(page)] { finish(runId, page); }, Qt::QueuedConnection);
 }
 
-void FetchRunner::finish(int runId, const Text& page) {
+void FetchRunner::finish(int runId, const QString& page) {
     reap(runId);
     if (runId != activeRun_) {
         return;  // cancelled: the editor keeps the user's text
     }
+    progressTimer_.stop();
+    // The box stays up while the editor takes the page, which may take a moment for a large one.
+    const bool shown = view_.replaceSourceText(page);
     view_.closeProgress();
-    view_.setSourceText(page);
     endAction();
+    if (!shown) {
+        view_.showError(failureText(FetchFailure::OutOfMemory, bodyLimit_));
+    }
+}
+
+void FetchRunner::fail(int runId, FetchFailure failure, const QString& detail) {
+    reap(runId);
+    if (runId != activeRun_) {
+        return;
+    }
+    view_.closeProgress();
+    // The URL is stored before the box, which waits for the user.
+    endAction();
+    QString text = failureText(failure, bodyLimit_);
+    if (!detail.isEmpty() && failure != FetchFailure::TooLarge) {
+        text += QStringLiteral("\n（%1）").arg(detail);
+    }
+    view_.showError(text);
 }
 
 void FetchRunner::cancel(int runId) {
@@ -157,8 +257,16 @@ void FetchRunner::endAction() {
 }
 
 void FetchRunner::storeUrl(const Text& url) const {
-    // A failed write is not reported: the next click proposes the old URL again.
-    writeProfileText(settingsFile(), section(), key(), withoutPassword(url));
+    // The user's configuration folder may not exist yet. A failed write is not reported: the next
+    // click proposes the old URL again.
+    std::error_code error;
+    const std::filesystem::path file = settingsFile();
+    std::filesystem::create_directories(file.parent_path(), error);
+    writeProfileText(file, section(), key(), withoutPassword(url));
+}
+
+std::filesystem::path FetchRunner::settingsFile() const {
+    return file_.empty() ? programSettingsFile() : file_;
 }
 
 FetchRunner::Run* FetchRunner::findRun(int runId) const {

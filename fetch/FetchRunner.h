@@ -12,7 +12,9 @@
 
 #include "FetchView.h"
 #include "HttpSession.h"
+#include "PageFetch.h"
 #include "RandomGenerator.h"
+#include "SettingsLocation.h"
 #include "Text.h"
 
 // The action of "网络URL": proposes the URL stored in the settings file, asks for the URL and the
@@ -20,9 +22,13 @@
 // modal progress box is up, puts the page into the source editor and stores the URL.
 //
 // Lives on the user-interface thread. One action at a time: the progress box keeps every other
-// window from taking input while the transfer runs. Cancel ends the action at once and leaves the
-// source editor as it was; the worker is told to stop and whatever it still hands over is dropped.
-// The destructor stops and joins every worker, so none outlives the view.
+// window from taking input while the transfer runs and the page is decoded, and stays up until
+// the page is in the editor. Cancel ends the action at once and leaves the source editor as it
+// was; the worker is told to stop, hands nothing more over and copies nothing more. A failed
+// transfer leaves the editor as it was and says why in a box with the error icon. Closing the
+// question about the encoding without an answer ends the action: nothing is fetched or stored.
+// The destructor stops and joins every worker, so none outlives the view; a stopped worker never
+// waits for a name lookup, so this takes no time.
 class FetchRunner : public QObject {
     Q_OBJECT
 
@@ -33,9 +39,15 @@ public:
     // The click handler.
     void start();
 
-    // The directory of the settings file: the executable's unless set otherwise.
-    void setSettingsDirectory(const std::filesystem::path& directory) { directory_ = directory; }
+    // The settings file: settingsFilePath for the executable, found anew at every use, unless a
+    // directory is set.
+    void setSettingsDirectory(const std::filesystem::path& directory) {
+        file_ = directory / kSettingsFileName;
+    }
     std::filesystem::path settingsFile() const;
+
+    // The largest page kept, in bytes (256 MiB unless set).
+    void setBodyLimit(std::int64_t bytes) { bodyLimit_ = bytes; }
 
     // True from the start of a transfer until its action has ended.
     bool busy() const { return activeRun_ != 0; }
@@ -44,7 +56,8 @@ public:
 
 signals:
     // Emitted on the user-interface thread when a confirmed action has ended: the page is shown,
-    // the transfer was cancelled, or no mode was selected. The URL is stored by then.
+    // the transfer failed (before its box is shown) or was cancelled, or no mode was selected. The
+    // URL is stored by then.
     void actionEnded();
 
 private:
@@ -52,8 +65,9 @@ private:
 
     // Runs on the worker thread; hands its page over with a queued call.
     void work(int runId, FetchMode mode, Text url, Text request, bool decodeUtf8,
-              std::atomic<std::int64_t>* received, std::stop_token stop);
-    void finish(int runId, const Text& page);
+              std::int64_t bodyLimit, std::atomic<std::int64_t>* received, std::stop_token stop);
+    void finish(int runId, const QString& page);
+    void fail(int runId, FetchFailure failure, const QString& detail);
     void cancel(int runId);
     void endAction();
     void storeUrl(const Text& url) const;
@@ -61,7 +75,8 @@ private:
     void reap(int runId);
 
     FetchView& view_;
-    std::filesystem::path directory_;
+    std::filesystem::path file_;  // empty: the program's
+    std::int64_t bodyLimit_;
     RandomGenerator random_;
     HttpSession session_;
     QTimer progressTimer_;

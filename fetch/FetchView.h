@@ -18,16 +18,21 @@ public:
     virtual ~FetchView() = default;
 
     // A modal single-line input box with initial all selected; the entered text on OK, nullopt on
-    // Cancel or when the box is closed.
+    // Cancel or when the box is closed. A character that code page 936 lacks comes back as its
+    // UTF-8 bytes, percent-encoded, as a URL wants it.
     virtual std::optional<Text> inputText(const QString& title, const QString& prompt,
                                           const Text& initial) = 0;
-    // A modal box with Yes and No and no icon, modal for every window. True for Yes.
-    virtual bool askYesNo(const QString& title, const QString& text) = 0;
+    // A modal box with Yes and No and no icon, modal for every window. True for Yes, false for
+    // No, nullopt when it was closed without an answer (Escape, the close box).
+    virtual std::optional<bool> askYesNo(const QString& title, const QString& text) = 0;
+    // A box with the error icon, modal for every window; returns when it has been dismissed.
+    virtual void showError(const QString& text) = 0;
 
     // The first selected of 单选框_模式1, 单选框_模式2 and 单选框_模式3; None when none is.
     virtual FetchMode selectedMode() const = 0;
-    // Replaces the whole text of the source editor 超级编辑框2.
-    virtual void setSourceText(const Text& text) = 0;
+    // Replaces the whole text of the source editor 超级编辑框2 by text, whose line breaks are LF,
+    // as one undo step. False, with the editor as it was, when memory ran out.
+    virtual bool replaceSourceText(const QString& text) = 0;
 
     // Shows a box, modal for every window, that tells how many bytes have arrived and offers
     // Cancel; returns at once. cancelled runs when the user cancels or closes it, never after

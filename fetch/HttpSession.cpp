@@ -1,5 +1,6 @@
 #include "HttpSession.h"
 
+#include <new>
 #include <string>
 
 #include "Url.h"
@@ -19,11 +20,23 @@ bool fits(const UrlParts& parts) {
 
 }  // namespace
 
-Bytes HttpSession::httpFetchBody(const Text& url, const TransferControl& control) {
+PageResult HttpSession::httpFetchBody(const Text& url, const TransferControl& control) {
+    try {
+        return fetch(url, control);
+    } catch (const std::bad_alloc&) {
+        PageResult result;
+        result.failure = FetchFailure::OutOfMemory;
+        return result;
+    }
+}
+
+PageResult HttpSession::fetch(const Text& url, const TransferControl& control) {
+    PageResult result;
     const Text cut(url.view().substr(0, url.view().find('#')));
     const std::optional<UrlParts> parts = splitUrl(cut.view());
     if (!parts || !isWebScheme(parts->scheme) || !fits(*parts)) {
-        return Bytes();
+        result.failure = FetchFailure::BadUrl;
+        return result;
     }
 
     std::lock_guard lock(mutex_);
@@ -33,14 +46,16 @@ Bytes HttpSession::httpFetchBody(const Text& url, const TransferControl& control
         if (!multi_ || !easy_) {
             multi_.reset();
             easy_.reset();
-            return Bytes();
+            result.failure = FetchFailure::OutOfMemory;
+            return result;
         }
     }
     CURL* easy = easy_.get();
     // Forget the last request's options; the connections stay in the multi handle.
     curl_easy_reset(easy);
     if (!setCommonOptions(easy, cut, control)) {
-        return Bytes();
+        result.failure = FetchFailure::BadUrl;
+        return result;
     }
     // An HTTP/1.0 server closes the connection after each answer unless asked to keep it.
     curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
@@ -53,9 +68,20 @@ Bytes HttpSession::httpFetchBody(const Text& url, const TransferControl& control
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 100L * 1024);
 
-    std::string body;
-    runTransfer(multi_.get(), easy, control, appendWholeBody(easy, body));
+    BodyCollector collector(easy, control.maxBodyBytes);
+    const TransferResult transfer = runTransfer(multi_.get(), easy, control, collector.sink());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
-    return Bytes(std::move(body));
+    // A break after part of the body keeps that part.
+    const bool broken =
+        transfer.failure == FetchFailure::Broken || transfer.failure == FetchFailure::Timeout;
+    if (collector.tooLarge()) {
+        result.failure = FetchFailure::TooLarge;
+    } else if (transfer.failure != FetchFailure::None && !(broken && transfer.bodyBytes > 0)) {
+        result.failure = transfer.failure;
+        result.detail = transfer.detail;
+    } else {
+        result.bytes = std::move(collector.body());
+    }
+    return result;
 }

@@ -17,15 +17,17 @@ public:
     // The whole body of a GET of url, cut before its first '#', whatever the status: an HTTP/1.0
     // request with "Accept: */*" that asks to keep the connection, the agent string kAgent, no
     // cache either way, redirects followed, through the proxy that the usual environment variables
-    // name (read at every request). A transfer broken off midway keeps what arrived; there is no
-    // limit on the total size. Empty for an empty URL, a scheme other than http and https, a URL
-    // that cannot be split or whose parts are too long (host 255 bytes, path and query 2047, user
-    // name and password 127 each), and when nothing arrives.
-    Bytes httpFetchBody(const Text& url, const TransferControl& control);
+    // name (read at every request). A transfer broken off after part of the body keeps that part;
+    // a body longer than control.maxBodyBytes fails as TooLarge. BadUrl for an empty URL, a
+    // scheme other than http and https, a URL that cannot be split or whose parts are too long
+    // (host 255 bytes, path and query 2047, user name and password 127 each).
+    PageResult httpFetchBody(const Text& url, const TransferControl& control);
 
     static constexpr const char* kAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
 private:
+    PageResult fetch(const Text& url, const TransferControl& control);
+
     std::mutex mutex_;
     CurlMulti multi_;  // guarded by mutex_; holds the connections kept for reuse
     CurlEasy easy_;    // guarded by mutex_

@@ -3,37 +3,75 @@
 #include <atomic>
 #include <cstdint>
 #include <stop_token>
+#include <string>
 
 #include "Text.h"
 
 // The page transfers of the three fetch modes and the decoding of a page. Each transfer blocks the
-// calling thread until it is over and may run on any thread; none reports an error: a failure shows
-// only in the result. Only http and https URLs are fetched, redirects are followed to http and
-// https only, and certificates are verified against the system's CA bundle (a certificate error is
-// a failed transfer).
+// calling thread until it is over and may run on any thread; none throws, not even when memory
+// runs out. Only http and https URLs are fetched, redirects are followed to http and https only,
+// and certificates are verified against the system's CA bundle (a certificate error is a failed
+// transfer).
 
 // What the caller controls of a running transfer.
 struct TransferControl {
-    // A stop request ends the transfer at once; the transfer then counts as broken off.
+    // A stop request ends the transfer at once, name lookup included: the call never waits for a
+    // resolver that does not answer.
     std::stop_token stop;
-    // When set, the number of body bytes received so far, updated as they arrive.
+    // When set, the number of body bytes received so far (mode 1: kept so far), updated as they
+    // arrive.
     std::atomic<std::int64_t>* received = nullptr;
     // Connecting (name lookup and TLS included) fails after this many seconds.
     int connectTimeoutSeconds = 30;
     // A transfer that receives nothing for this many seconds fails like a broken transfer.
     int stallTimeoutSeconds = 60;
+    // A body longer than this is not kept: the transfer stops and fails as TooLarge.
+    std::int64_t maxBodyBytes = std::int64_t{256} << 20;
+};
+
+// Why a transfer gave no page.
+enum class FetchFailure {
+    None,         // a response arrived, with any status
+    BadUrl,       // not an http or https URL that can be requested
+    NameLookup,   // the host name could not be resolved
+    Connect,      // the server refused the connection or could not be reached
+    Certificate,  // the server's certificate was refused
+    Tls,          // the secure connection failed otherwise
+    Timeout,      // connecting took too long, or nothing arrived for the stall time
+    Redirects,    // too many redirects
+    Broken,       // the connection broke off before any of the body arrived (mode 3: before all)
+    TooLarge,     // the body grew past maxBodyBytes
+    OutOfMemory,  // the body did not fit in memory
+    Cancelled,    // a stop request ended the transfer
+    Other,        // anything else; detail holds libcurl's reason
+};
+
+// The outcome of one transfer. bytes is the page when failure is None, else empty.
+struct PageResult {
+    std::string bytes;
+    FetchFailure failure = FetchFailure::None;
+    std::string detail;  // libcurl's own reason, in English; may be empty
+
+    bool ok() const { return failure == FetchFailure::None; }
 };
 
 // Mode 1: the first 1000 bytes of the body of requestUrl at most, padded with spaces to exactly
-// 1000 bytes (ending earlier only at a zero byte in the body), whatever the status; 1000 spaces
-// when nothing arrives. No proxy, never from a cache; the agent string is url without its user
-// information, so that a password in it never goes into a header. It stops receiving once it has
-// 1000 bytes.
-Text fetchFirstKilobyte(const Text& url, const Text& requestUrl, const TransferControl& control);
+// 1000 bytes, whatever the status; a transfer that breaks off after part of the body keeps that
+// part. No proxy, never from a cache; the agent string is url without its user information, so
+// that a password in it never goes into a header. It stops receiving once it has 1000 bytes.
+PageResult fetchFirstKilobyte(const Text& url, const Text& requestUrl,
+                              const TransferControl& control);
 
-// Mode 3: the whole body of a GET of requestUrl, whatever the status, through the proxy that the
-// usual environment variables name; empty when the transfer fails or is broken off.
-Bytes fetchWholeBody(const Text& requestUrl, const TransferControl& control);
+// Mode 3: the whole body of a GET of requestUrl, whatever the status, sent as a browser's request
+// object does (a browser's agent string, "Accept-Encoding: gzip, deflate", the body decoded),
+// through the proxy that the usual environment variables name. A transfer that breaks off midway
+// fails as Broken.
+PageResult fetchWholeBody(const Text& requestUrl, const TransferControl& control);
+
+// The agent string of mode 3.
+inline constexpr const char* kBrowserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/120.0 Safari/537.36";
 
 // The page bytes, read as UTF-8, in code page 936: a character the code page lacks and each
 // ill-formed part become '?'; a byte-order mark is converted like any other character. Ends at the

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,18 +62,35 @@ struct Line {
     std::size_t end;    // offset just after its line break (or the end of the file)
 };
 
-std::vector<Line> splitLines(std::string_view content) {
-    std::vector<Line> lines;
-    std::size_t begin = 0;
-    while (begin < content.size()) {
-        const std::size_t lf = content.find('\n', begin);
-        const std::size_t stop = lf == std::string_view::npos ? content.size() : lf;
-        const std::size_t end = lf == std::string_view::npos ? content.size() : lf + 1;
-        lines.push_back({content.substr(begin, stop - begin), begin, end});
-        begin = end;
+// Walks the lines of content one by one, so that a file of millions of lines takes no memory
+// beside its own.
+class LineReader {
+public:
+    explicit LineReader(std::string_view content) : content_(content) {}
+    bool next(Line& line) {
+        if (at_ >= content_.size()) {
+            return false;
+        }
+        const std::size_t lf = content_.find('\n', at_);
+        const std::size_t stop = lf == std::string_view::npos ? content_.size() : lf;
+        line = {content_.substr(at_, stop - at_), at_,
+                lf == std::string_view::npos ? content_.size() : lf + 1};
+        at_ = line.end;
+        return true;
     }
-    return lines;
-}
+    // Passes over empty lines at once: a file of nothing but line breaks is read at memory speed.
+    void skipEmptyLines() {
+        while (at_ < content_.size() &&
+               (content_[at_] == '\n' || (content_[at_] == '\r' && at_ + 1 < content_.size() &&
+                                          content_[at_ + 1] == '\n'))) {
+            ++at_;
+        }
+    }
+
+private:
+    std::string_view content_;
+    std::size_t at_ = 0;
+};
 
 // The section name of a "[name]" line.
 std::optional<std::string_view> sectionName(std::string_view line) {
@@ -104,34 +122,40 @@ std::optional<Entry> keyLine(std::string_view line) {
 // Where a key lives in the file, or where it would go.
 struct Place {
     bool sectionFound = false;
-    std::optional<std::size_t> keyLine;  // index of the key's line
-    std::size_t insertAt = 0;            // offset after the section's last non-blank line
+    std::optional<Line> keyLine;  // the key's line
+    std::size_t insertAt = 0;     // offset after the section's last non-blank line
     std::string_view value;
 };
 
-Place locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+bool isBlankLine(std::string_view line) {
+    return line.empty() || (line.size() == 1 && line[0] == '\r') || trimmed(line).empty();
+}
+
+Place locate(std::string_view content, std::string_view section, std::string_view key) {
     Place place;
     bool inSection = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionName(lines[i].text)) {
+    LineReader reader(content);
+    for (Line line; (reader.skipEmptyLines(), reader.next(line));) {
+        if (isBlankLine(line.text)) {
+            continue;
+        }
+        if (const auto name = sectionName(line.text)) {
             if (inSection) {
                 break;  // only the first matching section counts
             }
             inSection = sameName(*name, section);
             if (inSection) {
                 place.sectionFound = true;
-                place.insertAt = lines[i].end;
+                place.insertAt = line.end;
             }
             continue;
         }
         if (!inSection) {
             continue;
         }
-        if (!trimmed(lines[i].text).empty()) {
-            place.insertAt = lines[i].end;
-        }
-        if (const auto entry = keyLine(lines[i].text); entry && sameName(entry->name, key)) {
-            place.keyLine = i;
+        place.insertAt = line.end;
+        if (const auto entry = keyLine(line.text); entry && sameName(entry->name, key)) {
+            place.keyLine = line;
             place.value = entry->value;
             return place;
         }
@@ -139,28 +163,40 @@ Place locate(const std::vector<Line>& lines, std::string_view section, std::stri
     return place;
 }
 
-// The whole file; nothing when it is not a regular file or cannot be read.
+// The whole file; nothing when it is not a regular file or cannot be read. Never blocks on a
+// named pipe or a device: the file is opened without waiting and only a regular file is read.
 std::optional<std::string> readFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return std::nullopt;
     }
     std::optional<std::string> content;
     if (struct stat info{}; ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         content.emplace();
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) {
-                continue;
+        try {
+            // One byte more than the size, so that the read that finds the end needs no growth.
+            content->resize(static_cast<std::size_t>(info.st_size) + 1);
+            std::size_t used = 0;
+            for (;;) {
+                if (used == content->size()) {
+                    content->resize(used + used / 2 + 65536);  // the file grew meanwhile
+                }
+                const ssize_t n = ::read(fd, content->data() + used, content->size() - used);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n < 0) {
+                    content.reset();
+                    break;
+                }
+                if (n == 0) {
+                    content->resize(used);
+                    break;
+                }
+                used += static_cast<std::size_t>(n);
             }
-            if (n < 0) {
-                content.reset();
-            }
-            if (n <= 0) {
-                break;
-            }
-            content->append(buffer, static_cast<std::size_t>(n));
+        } catch (const std::bad_alloc&) {
+            content.reset();
         }
     }
     ::close(fd);
@@ -181,8 +217,21 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+// The file's content in pieces, written one after the other, so that a large file is never
+// copied whole for one changed line.
+using Pieces = std::vector<std::string_view>;
+
+bool writePieces(int fd, const Pieces& pieces) {
+    for (const std::string_view piece : pieces) {
+        if (!writeAll(fd, piece)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Creates a file beside file that no one else uses, with the permissions a new file gets (the
-// process's umask applies). -1 when the directory cannot take it.
+// process's umask applies). -1, with errno set, when the directory cannot take it.
 int createTemporary(const std::filesystem::path& file, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = file.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
@@ -195,25 +244,70 @@ int createTemporary(const std::filesystem::path& file, std::string& name) {
     return -1;
 }
 
-// Writes content to a new file beside file, flushes it to the disk and renames it over file: a
-// reader sees either the old file or the whole new one.
-bool replaceFile(const std::filesystem::path& file, std::string_view content) {
+// Overwrites the existing regular file in place: for a folder that cannot take a temporary file
+// when the file itself may be written.
+bool overwriteInPlace(const std::filesystem::path& file, const Pieces& pieces) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && writePieces(fd, pieces) &&
+              ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+// Writes the pieces to a new file beside file, flushes it to the disk and renames it over file: a
+// reader sees either the old file or the whole new one. When the folder cannot take the new file
+// but file exists and may be written, file is overwritten in place instead.
+bool replaceFile(const std::filesystem::path& file, const Pieces& pieces, bool exists) {
     std::string temporary;
     const int fd = createTemporary(file, temporary);
     if (fd < 0) {
-        return false;
+        const bool folderRefused = errno == EACCES || errno == EPERM || errno == EROFS;
+        return exists && folderRefused && overwriteInPlace(file, pieces);
     }
     bool ok = true;
     if (struct stat old{}; ::stat(file.c_str(), &old) == 0) {
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
-    ok = ok && writeAll(fd, content) && ::fsync(fd) == 0;
+    ok = ok && writePieces(fd, pieces) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
     }
     return ok;
+}
+
+// The file a path stands for: a symbolic link is followed to its target (which need not exist).
+std::filesystem::path linkTarget(std::filesystem::path file) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return file;
+        }
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1,
+                           '\0');
+        const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) {
+            return file;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        file = file.parent_path() / target;  // an absolute target replaces the whole path
+    }
+    return file;
+}
+
+// A file that no one may write (no write permission bit at all) is read-only, as for the
+// platform's profile functions, even for root; so is one the process may not write.
+bool isReadOnly(const std::filesystem::path& file, const struct stat& info) {
+    return (info.st_mode & 0222) == 0 || ::access(file.c_str(), W_OK) != 0;
 }
 
 bool holdsLineBreak(std::string_view s) {
@@ -230,7 +324,7 @@ Text readProfileText(const std::filesystem::path& file, const Text& section, con
     if (!content) {
         return Text();
     }
-    const Place place = locate(splitLines(*content), section.view(), key.view());
+    const Place place = locate(*content, section.view(), key.view());
     if (!place.keyLine) {
         return Text();
     }
@@ -252,14 +346,20 @@ Text readProfileText(const std::filesystem::path& file, const Text& section, con
     return Text(value);
 }
 
-bool writeProfileText(const std::filesystem::path& file, const Text& section, const Text& key,
+bool writeProfileText(const std::filesystem::path& path, const Text& section, const Text& key,
                       const Text& value) {
-    if (file.empty() || section.empty() || key.empty() || holdsLineBreak(section.view()) ||
+    if (path.empty() || section.empty() || key.empty() || holdsLineBreak(section.view()) ||
         holdsLineBreak(key.view()) || holdsLineBreak(value.view())) {
         return false;
     }
+    const std::filesystem::path file = linkTarget(path);
     std::string content;
-    if (struct stat info{}; ::stat(file.c_str(), &info) == 0) {
+    struct stat info {};
+    const bool exists = ::stat(file.c_str(), &info) == 0;
+    if (exists) {
+        if (!S_ISREG(info.st_mode) || isReadOnly(file, info)) {
+            return false;
+        }
         std::optional<std::string> old = readFile(file);
         if (!old) {
             return false;  // never replace a file we could not read: its other content would go
@@ -279,18 +379,19 @@ bool writeProfileText(const std::filesystem::path& file, const Text& section, co
         line += value.bytes();
     }
 
-    const std::vector<Line> lines = splitLines(content);
-    const Place place = locate(lines, section.view(), key.view());
+    const std::string_view all = content;
+    const Place place = locate(all, section.view(), key.view());
+    std::string insert;
+    Pieces pieces;
     if (place.keyLine) {
-        const Line& old = lines[*place.keyLine];
+        const Line& old = *place.keyLine;
         // Keep the old line's own break (or none, at the end of a file without a final break).
         const std::size_t breakAt = old.begin + old.text.size();
         const std::size_t textEnd =
             breakAt > old.begin && content[breakAt - 1] == '\r' ? breakAt - 1 : breakAt;
-        content.replace(old.begin, textEnd - old.begin, line);
+        pieces = {all.substr(0, old.begin), line, all.substr(textEnd)};
     } else {
-        std::string insert;
-        std::size_t at = place.sectionFound ? place.insertAt : content.size();
+        const std::size_t at = place.sectionFound ? place.insertAt : content.size();
         if (at > 0 && content[at - 1] != '\n') {
             insert += breakStyle;
         }
@@ -300,7 +401,7 @@ bool writeProfileText(const std::filesystem::path& file, const Text& section, co
         }
         insert += line;
         insert += breakStyle;
-        content.insert(at, insert);
+        pieces = {all.substr(0, at), insert, all.substr(at)};
     }
-    return replaceFile(file, content);
+    return replaceFile(file, pieces, exists);
 }

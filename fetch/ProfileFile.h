@@ -12,7 +12,8 @@
 // file at the same time.
 
 // The value of key in section; empty when the file, the section or the key is missing or the file
-// cannot be read, and when any argument is empty. A longer value comes back cut to its first
+// cannot be read, when the path is not a regular file (a named pipe, a device: never waited for),
+// and when any argument is empty. A longer value comes back cut to its first
 // kMaxProfileValue bytes (one byte fewer when the cut would split a double-byte character).
 Text readProfileText(const std::filesystem::path& file, const Text& section, const Text& key);
 
@@ -21,8 +22,12 @@ constexpr int kMaxProfileValue = 10239;
 // Sets key in section to value, creating the file and the section as needed; an empty value still
 // writes "key=". Every other line of the file is kept byte for byte. A value with surrounding
 // spaces, or one that is itself enclosed in quotes, is written in quotes so that it reads back
-// unchanged. The new content goes to a temporary file beside the file, which then replaces it, so
-// a failure (a full disk, a directory that cannot be written) leaves the old file as it was.
+// unchanged. A symbolic link is followed and its target written. The new content goes to a
+// temporary file beside the file, which then replaces it, so that a failure (a full disk) leaves
+// the old file as it was; when the folder cannot take that temporary file but the file exists and
+// may be written, the file is overwritten in place. A read-only file (no write permission bit, or
+// one the process may not write) and anything but a regular file are left as they are. Takes memory
+// for the file's content and little more.
 // False when the file could not be written, and when section or key is empty or any argument holds
 // a line break.
 bool writeProfileText(const std::filesystem::path& file, const Text& section, const Text& key,

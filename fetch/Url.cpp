@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <QString>
+#include <QUrl>
+
+#include "CodePage.h"
 #include "TextOps.h"
 
 std::optional<UrlParts> splitUrl(std::string_view url) {
@@ -52,15 +56,71 @@ bool isWebScheme(std::string_view scheme) {
     return lower == "http" || lower == "https";
 }
 
+namespace {
+
+bool isSchemeCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where the user information would start: after "scheme:" and the slashes that follow it, else
+// after leading blanks.
+std::size_t userInfoStart(std::string_view url) {
+    std::size_t begin = 0;
+    while (begin < url.size() && (url[begin] == ' ' || url[begin] == '\t')) {
+        ++begin;
+    }
+    const std::size_t colon = url.find(':', begin);
+    if (colon == std::string_view::npos || colon == begin ||
+        !std::all_of(url.begin() + static_cast<std::ptrdiff_t>(begin),
+                     url.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeCharacter) ||
+        colon + 1 >= url.size() || url[colon + 1] != '/') {
+        return begin;
+    }
+    std::size_t after = colon + 1;
+    while (after < url.size() && url[after] == '/') {
+        ++after;
+    }
+    return after;
+}
+
+// True when the ':' at colon starts a port: digits, then '/', '?', '#' or the end.
+bool isPortColon(std::string_view url, std::size_t colon) {
+    std::size_t i = colon + 1;
+    while (i < url.size() && isDigit(url[i])) {
+        ++i;
+    }
+    return i == url.size() || url[i] == '/' || url[i] == '?' || url[i] == '#';
+}
+
+}  // namespace
+
 Text withoutPassword(const Text& url) {
-    const std::optional<UrlParts> parts = splitUrl(url.view());
-    if (!parts || !parts->password) {
+    const std::string_view s = url.view();
+    const std::size_t begin = userInfoStart(s);
+    std::size_t at = s.find('@', begin);
+    if (at == std::string_view::npos) {
         return url;
     }
-    // "user:password@" becomes "user@".
-    std::string bytes = url.bytes();
-    const std::size_t passwordBegin = parts->userInfoBegin + parts->user->size();
-    bytes.erase(passwordBegin, parts->userInfoEnd - 1 - passwordBegin);
+    // "u:p@x@h": the user information runs on to the last '@' before the authority ends.
+    for (std::size_t next = s.find('@', at + 1);
+         next != std::string_view::npos && s.find_first_of("/?#", at + 1) > next;
+         next = s.find('@', at + 1)) {
+        at = next;
+    }
+    std::size_t colon = s.find(':', begin);
+    while (colon < at && isPortColon(s, colon)) {
+        colon = s.find(':', colon + 1);
+    }
+    if (colon >= at) {
+        return url;
+    }
+    std::string bytes(s);
+    bytes.erase(colon, at - colon);
     return Text(std::move(bytes));
 }
 
@@ -78,11 +138,11 @@ Text requestUrl(const Text& url, int number) {
     return joinText(url, "?", intToText(number));
 }
 
-std::string wireUrl(std::string_view url) {
+namespace {
+
+void appendPercentEncoded(std::string& out, std::string_view bytes) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(url.size());
-    for (const char c : url) {
+    for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b < 0x80) {
             out += c;
@@ -92,5 +152,41 @@ std::string wireUrl(std::string_view url) {
             out += kHex[b & 0xF];
         }
     }
+}
+
+// The ASCII form of a host typed in code page 936 (where "%XX" stands for UTF-8 bytes of
+// characters the code page lacks); empty when it has none.
+std::string asciiHost(std::string_view host) {
+    const std::u16string utf16 = textToUtf16(Text(host));
+    QString name = QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+    if (name.contains(QLatin1Char('%'))) {
+        name = QUrl::fromPercentEncoding(name.toUtf8());
+    }
+    return QUrl::toAce(name).toStdString();
+}
+
+}  // namespace
+
+std::string wireUrl(std::string_view url) {
+    std::string out;
+    out.reserve(url.size());
+    const std::optional<UrlParts> parts = splitUrl(url);
+    if (parts && std::any_of(parts->host.begin(), parts->host.end(),
+                             [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        if (const std::string ace = asciiHost(parts->host); !ace.empty()) {
+            const std::size_t hostBegin = static_cast<std::size_t>(parts->host.data() - url.data());
+            appendPercentEncoded(out, url.substr(0, hostBegin));
+            out += ace;
+            appendPercentEncoded(out, url.substr(hostBegin + parts->host.size()));
+            return out;
+        }
+    }
+    appendPercentEncoded(out, url);
     return out;
+}
+
+Text withoutLineBreaksAndTabs(const Text& url) {
+    std::string bytes = url.bytes();
+    std::erase_if(bytes, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+    return Text(std::move(bytes));
 }

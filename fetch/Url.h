@@ -30,7 +30,10 @@ std::optional<UrlParts> splitUrl(std::string_view url);
 bool isWebScheme(std::string_view scheme);
 
 // The URL without the password of its user information ("http://ann:secret@h/" gives
-// "http://ann@h/"); unchanged when it has none.
+// "http://ann@h/"), also when the URL does not split cleanly: the user information starts after
+// "scheme:" and its slashes (or at the start of a URL without them) and runs to the first '@',
+// whatever lies between ("http://ann:pa/ss@h/" gives "http://ann@h/"); a ':' that is followed by a
+// port number and then '/', '?' or '#' is no password. Unchanged when there is no password.
 Text withoutPassword(const Text& url);
 
 // The URL without its user information ("http://ann:secret@h/" gives "http://h/").
@@ -40,6 +43,10 @@ Text withoutUserInfo(const Text& url);
 // the suffix after the fragment.
 Text requestUrl(const Text& url, int number);
 
-// The URL as handed to the transfer: every byte of 0x80 or more percent-encoded, all else as
-// typed.
+// The URL as handed to the transfer: a host with characters outside ASCII in its ASCII
+// (punycode) form, every other byte of 0x80 or more percent-encoded, all else as typed. A host
+// that has no ASCII form is percent-encoded like the rest.
 std::string wireUrl(std::string_view url);
+
+// The URL without the CR, LF and tab characters that a paste may bring along.
+Text withoutLineBreaksAndTabs(const Text& url);

@@ -41,6 +41,19 @@ std::string padded(std::string bytes) {
 }
 
 const std::string k300 = numbered(300);
+// "<html>gzip page 中</html>" three times, gzip-compressed.
+const std::string kGzipped(
+    "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03\xB3\xC9\x28\xC9\xCD\xB1\x4B\xAF\xCA\x2C\x50\x28"
+    "\x48\x4C\x4F\x55\x78\xB2\x63\xAD\x8D\x3E\x58\xCC\x86\x0C\x19\x00\x8F\x30\x4F\x3F\x4E\x00"
+    "\x00\x00",
+    46);
+const std::string kGunzipped = [] {
+    std::string page;
+    for (int i = 0; i < 3; ++i) {
+        page += "<html>gzip page \xE4\xB8\xAD</html>";
+    }
+    return page;
+}();
 const std::string k5000 = numbered(5000);
 const std::string kBig = numbered(300000);
 
@@ -75,6 +88,23 @@ void serve(const Request& request, Exchange& exchange) {
     } else if (path == "/stall") {
         exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + k5000.substr(0, 100));
         exchange.hold();
+    } else if (path == "/loop") {
+        exchange.send(TestHttpServer::response(302, "", "Location: /loop\r\n"));
+    } else if (path == "/endless") {
+        // A chunked stream that never ends, as fast as the client takes it.
+        exchange.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const std::string chunk = "10000\r\n" + std::string(0x10000, 'e') + "\r\n";
+        while (exchange.send(chunk)) {
+        }
+    } else if (path == "/twoMegabytes") {
+        exchange.send(TestHttpServer::response(200, std::string(2 << 20, 't')));
+    } else if (path == "/gzip") {
+        // Compressed only for a client that asks for it.
+        if (request.header("Accept-Encoding").find("gzip") != std::string::npos) {
+            exchange.send(TestHttpServer::response(200, kGzipped, "Content-Encoding: gzip\r\n"));
+        } else {
+            exchange.send(TestHttpServer::response(200, "plain"));
+        }
     } else {
         exchange.send(TestHttpServer::response(200, "?"));
     }
@@ -92,17 +122,26 @@ protected:
         }
     }
 
-    // The page text that each mode leaves, as the handler makes it.
-    Text fetch(Mode mode, const std::string& url, const TransferControl& control = {}) {
+    PageResult result(Mode mode, const std::string& url, const TransferControl& control = {}) {
         switch (mode) {
             case kMode1:
                 return fetchFirstKilobyte(Text(url), Text(url), control);
             case kMode2:
-                return bytesToText(session_.httpFetchBody(Text(url), control));
+                return session_.httpFetchBody(Text(url), control);
             case kMode3:
-                return bytesToText(fetchWholeBody(Text(url), control));
+                return fetchWholeBody(Text(url), control);
         }
-        return Text();
+        return PageResult();
+    }
+
+    // The page text that each mode leaves, as the handler makes it, or the failure's name.
+    Text fetch(Mode mode, const std::string& url, const TransferControl& control = {}) {
+        const PageResult r = result(mode, url, control);
+        return r.ok() ? Text(r.bytes) : failed(r.failure);
+    }
+
+    static Text failed(FetchFailure failure) {
+        return Text("failed: " + std::to_string(static_cast<int>(failure)));
     }
 
     TestHttpServer server_{serve};
@@ -112,6 +151,9 @@ protected:
 TEST_F(PageFetchTest, WhatEachModeYields) {
     const std::string refused = "http://127.0.0.1:" + std::to_string(unusedPort()) + "/page300";
     const std::string hostPort = server_.url("/page300").substr(7);
+    const std::string connect = failed(FetchFailure::Connect).bytes();
+    const std::string badUrl = failed(FetchFailure::BadUrl).bytes();
+    const std::string redirects = failed(FetchFailure::Redirects).bytes();
     const struct {
         std::string url;
         std::string mode1;
@@ -124,12 +166,16 @@ TEST_F(PageFetchTest, WhatEachModeYields) {
         {server_.url("/missing"), padded("no such page"), "no such page", "no such page"},
         {server_.url("/redirect"), padded(k300), k300, k300},
         {server_.url("/chunked"), k5000.substr(0, 1000), k5000, k5000},
-        {server_.url("/drop"), padded(k5000.substr(0, 600)), k5000.substr(0, 600), ""},
+        // A break after part of the body keeps that part, except in mode 3.
+        {server_.url("/drop"), padded(k5000.substr(0, 600)), k5000.substr(0, 600),
+         failed(FetchFailure::Broken).bytes()},
         {server_.url("/zero"), "abc", "abc", "abc"},
-        {refused, padded(""), "", ""},
-        {hostPort, padded(""), "", ""},  // no scheme
-        {"ftp://" + hostPort, padded(""), "", ""},
-        {"", padded(""), "", ""},
+        // Failures give no page but their reason.
+        {refused, connect, connect, connect},
+        {hostPort, badUrl, badUrl, badUrl},  // no scheme
+        {"ftp://" + hostPort, badUrl, badUrl, badUrl},
+        {"", badUrl, badUrl, badUrl},
+        {server_.url("/loop"), redirects, redirects, redirects},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fetch(kMode1, c.url), Text(c.mode1)) << "mode 1: " << c.url;
@@ -178,13 +224,14 @@ TEST_F(PageFetchTest, ModeTwoCutsTheFragmentAndKeepsToItsSizeLimits) {
     // Path and query up to 2047 bytes, user name and password up to 127 each.
     const std::string longPath = "/page300?" + std::string(2047 - 9, 'q');
     EXPECT_EQ(fetch(kMode2, server_.url(longPath)), Text(k300));
-    EXPECT_EQ(fetch(kMode2, server_.url(longPath + "q")), Text());
+    const Text badUrl = failed(FetchFailure::BadUrl);
+    EXPECT_EQ(fetch(kMode2, server_.url(longPath + "q")), badUrl);
     std::string credentials = server_.url("/page300");
     credentials.insert(7, std::string(127, 'u') + ":" + std::string(127, 'p') + "@");
     EXPECT_EQ(fetch(kMode2, credentials), Text(k300));
     credentials.insert(7, "u");
-    EXPECT_EQ(fetch(kMode2, credentials), Text());
-    EXPECT_EQ(fetch(kMode2, "http://" + std::string(256, 'h') + "/"), Text());
+    EXPECT_EQ(fetch(kMode2, credentials), badUrl);
+    EXPECT_EQ(fetch(kMode2, "http://" + std::string(256, 'h') + "/"), badUrl);
     EXPECT_EQ(server_.requests().size(), 3u) << "a URL that does not fit is never requested";
 }
 
@@ -219,7 +266,38 @@ TEST_F(PageFetchTest, AStalledTransferFailsLikeABrokenOne) {
     control.stallTimeoutSeconds = 1;
     EXPECT_EQ(fetch(kMode1, server_.url("/stall"), control), Text(padded(k5000.substr(0, 100))));
     EXPECT_EQ(fetch(kMode2, server_.url("/stall"), control), Text(k5000.substr(0, 100)));
-    EXPECT_EQ(fetch(kMode3, server_.url("/stall"), control), Text());
+    EXPECT_EQ(fetch(kMode3, server_.url("/stall"), control), failed(FetchFailure::Timeout));
+}
+
+TEST_F(PageFetchTest, ABodyOverTheLimitIsStopped) {
+    TransferControl control;
+    control.maxBodyBytes = 1 << 20;
+    for (Mode mode : {kMode2, kMode3}) {
+        for (const char* path : {"/endless", "/twoMegabytes"}) {
+            const PageResult r = result(mode, server_.url(path), control);
+            EXPECT_EQ(r.failure, FetchFailure::TooLarge) << "mode " << mode << " " << path;
+            EXPECT_TRUE(r.bytes.empty());
+        }
+    }
+    // Mode 1 keeps its 1000 bytes of an endless page; progress counts only those.
+    std::atomic<std::int64_t> received{0};
+    control.received = &received;
+    EXPECT_EQ(fetch(kMode1, server_.url("/endless"), control), Text(std::string(1000, 'e')));
+    EXPECT_EQ(received.load(), 1000);
+    // A page of exactly the limit is kept.
+    control.maxBodyBytes = static_cast<std::int64_t>(kBig.size());
+    EXPECT_EQ(fetch(kMode2, server_.url("/big"), control), Text(kBig));
+    EXPECT_EQ(fetch(kMode3, server_.url("/big"), control), Text(kBig));
+}
+
+TEST_F(PageFetchTest, ModeThreeAsksForCompressionAndDecodesIt) {
+    EXPECT_EQ(fetch(kMode3, server_.url("/gzip")), Text(kGunzipped));
+    ASSERT_EQ(server_.requests().size(), 1u);
+    const Request seen = server_.requests()[0];
+    EXPECT_EQ(seen.header("User-Agent"), kBrowserAgent);
+    EXPECT_EQ(seen.header("Accept-Encoding"), "gzip, deflate");
+    // Mode 2 asks for no compression and gets none.
+    EXPECT_EQ(fetch(kMode2, server_.url("/gzip")), Text("plain"));
 }
 
 TEST_F(PageFetchTest, AStopRequestEndsTheTransferAndProgressIsCounted) {
@@ -261,9 +339,9 @@ TEST_F(PageFetchTest, CertificatesAreVerified) {
     curl_easy_cleanup(easy);
     ASSERT_EQ(body, "secure page");
 
-    EXPECT_EQ(fetch(kMode1, url), Text(padded("")));
-    EXPECT_EQ(fetch(kMode2, url), Text());
-    EXPECT_EQ(fetch(kMode3, url), Text());
+    for (Mode mode : {kMode1, kMode2, kMode3}) {
+        EXPECT_EQ(fetch(mode, url), failed(FetchFailure::Certificate)) << "mode " << mode;
+    }
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "CodePage.h"
 #include "ProfileFile.h"
+#include "SettingsLocation.h"
 
 namespace {
 
@@ -18,6 +22,22 @@ namespace fs = std::filesystem;
 
 const Text kSection = utf8ToText("配置文件");
 const Text kKey = utf8ToText("网址");
+
+// Runs body as a user without special rights (in a child process when we are root, who may write
+// anything) and returns its result.
+bool asOrdinaryUser(const std::function<bool()>& body) {
+    if (::geteuid() != 0) {
+        return body();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0 && body();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
 
 // The GBK bytes of a UTF-8 literal, for file contents.
 std::string gbk(const char* utf8) {
@@ -166,6 +186,107 @@ TEST_F(ProfileFileTest, AFailedWriteLeavesTheOldFile) {
     EXPECT_FALSE(written);
     EXPECT_EQ(readFile(), old);
     EXPECT_EQ(filesInDir(), 1) << "the half-written temporary file is removed";
+}
+
+TEST_F(ProfileFileTest, ANamedPipeIsNeitherWaitedForNorReplaced) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0666), 0);
+    EXPECT_EQ(read(), Text());  // returns at once although no one writes the pipe
+    EXPECT_FALSE(write("x"));
+    EXPECT_TRUE(fs::is_fifo(file_));
+}
+
+TEST_F(ProfileFileTest, ALinkIsFollowedToItsTarget) {
+    const fs::path target = dir_ / "elsewhere" / "target.ini";
+    fs::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << gbk("[配置文件]\r\n网址=old\r\n");
+    fs::create_symlink("elsewhere/target.ini", file_);
+    EXPECT_EQ(read(), Text("old"));
+    ASSERT_TRUE(write("new"));
+    EXPECT_TRUE(fs::is_symlink(file_));
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              gbk("[配置文件]\r\n网址=new\r\n"));
+
+    // A link whose target does not exist yet: the target comes into being.
+    fs::remove(file_);
+    fs::create_symlink("elsewhere/new.ini", file_);
+    ASSERT_TRUE(write("first"));
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "elsewhere" / "new.ini"));
+    EXPECT_EQ(read(), Text("first"));
+}
+
+TEST_F(ProfileFileTest, AReadOnlyFileIsLeftAsItIs) {
+    const std::string old = gbk("[配置文件]\r\n网址=old\r\n");
+    writeFile(old);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_FALSE(write("new"));
+    EXPECT_EQ(readFile(), old);
+    EXPECT_EQ(read(), Text("old"));
+}
+
+TEST_F(ProfileFileTest, AFileThatMayBeWrittenInAFolderThatMayNotIsWrittenInPlace) {
+    writeFile(gbk("[配置文件]\r\n网址=a much longer old value\r\n"));
+    ::chmod(file_.c_str(), 0666);
+    ::chmod(dir_.c_str(), 0755);  // root's folder: an ordinary user may not add a file to it
+    EXPECT_TRUE(asOrdinaryUser([&] { return write("new"); }));
+    EXPECT_EQ(readFile(), gbk("[配置文件]\r\n网址=new\r\n"));
+    EXPECT_EQ(filesInDir(), 1);
+}
+
+TEST_F(ProfileFileTest, AFileOfManyLineBreaks) {
+    // Millions of empty lines before the section: read and rewritten in one pass.
+    const std::string breaks(1 << 20, '\n');
+    writeFile(breaks + gbk("[配置文件]\n网址=old\n"));
+    EXPECT_EQ(read(), Text("old"));
+    ASSERT_TRUE(write("new"));
+    EXPECT_EQ(readFile(), breaks + gbk("[配置文件]\n网址=new\n"));
+    writeFile(breaks);
+    ASSERT_TRUE(write("x"));
+    EXPECT_EQ(readFile(), breaks + gbk("[配置文件]\n网址=x\n"));
+}
+
+TEST_F(ProfileFileTest, SettingsBesideTheProgramOrInTheConfigurationFolder) {
+    const fs::path program = dir_ / "bin";
+    const fs::path config = dir_ / "config";
+    fs::create_directories(program);
+    ::chmod(program.c_str(), 0755);
+    ::chmod(dir_.c_str(), 0755);
+    const fs::path beside = program / "配置文件.ini";
+    const fs::path inConfig = config / "regex_tool" / "配置文件.ini";
+    const auto where = [&](const char* xdg, const char* home) {
+        return settingsFilePath(program, "regex_tool", xdg, home);
+    };
+
+    // A folder we may write: beside the program.
+    if (::geteuid() != 0) {
+        fs::permissions(program, fs::perms::owner_all);
+    }
+    EXPECT_EQ(where(config.c_str(), "/home/ann"), beside);
+
+    // A folder we may not write: the configuration folder, $XDG_CONFIG_HOME else ~/.config.
+    const auto checkAsOrdinaryUser = [&](const char* xdg, const char* home, const fs::path& want) {
+        if (::geteuid() != 0) {
+            fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        const bool ok = asOrdinaryUser([&] { return where(xdg, home) == want; });
+        fs::permissions(program, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+        return ok;
+    };
+    EXPECT_TRUE(checkAsOrdinaryUser(config.c_str(), "/home/ann", inConfig));
+    EXPECT_TRUE(
+        checkAsOrdinaryUser(nullptr, "/home/ann", "/home/ann/.config/regex_tool/配置文件.ini"));
+    EXPECT_TRUE(
+        checkAsOrdinaryUser("relative", "/home/ann", "/home/ann/.config/regex_tool/配置文件.ini"));
+
+    // A settings file beside the program that may be written still wins; a read-only one does not.
+    std::ofstream(beside) << "[x]\n";
+    ::chmod(beside.c_str(), 0666);
+    EXPECT_TRUE(checkAsOrdinaryUser(config.c_str(), "/home/ann", beside));
+    ::chmod(beside.c_str(), 0444);
+    EXPECT_TRUE(checkAsOrdinaryUser(config.c_str(), "/home/ann", inConfig));
 }
 
 }  // namespace

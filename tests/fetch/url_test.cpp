@@ -24,16 +24,48 @@ TEST(UrlTest, SecretsAreLeftOut) {
         {"http://u:p@x@h/", "http://u@h/", "http://h/"},  // the last '@' ends the user information
         {"  http://u:p@h/  ", "  http://u@h/  ", "  http://h/  "},
         {"http://u:p@[::1]:80/", "http://u@[::1]:80/", "http://[::1]:80/"},
-        // An '@' after the authority is not user information.
-        {"http://h/a:b@c", "http://h/a:b@c", "http://h/a:b@c"},
-        {"http://h?a:b@c", "http://h?a:b@c", "http://h?a:b@c"},
-        {"no scheme u:p@h", "no scheme u:p@h", "no scheme u:p@h"},
+        // An '@' after the authority is no user information for the transfer.
+        {"http://h/a@c", "http://h/a@c", "http://h/a@c"},
+        {"http://h:8080/a@c", "http://h:8080/a@c", "http://h:8080/a@c"},
+        {"no scheme", "no scheme", "no scheme"},
         {"", "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(withoutPassword(Text(c.url)), Text(c.withoutPassword)) << c.url;
         EXPECT_EQ(withoutUserInfo(Text(c.url)), Text(c.withoutUserInfo)) << c.url;
     }
+}
+
+TEST(UrlTest, NoPasswordWhateverTheUrlLooksLike) {
+    // URLs that do not split cleanly still lose everything between the user name and the '@'.
+    const struct {
+        const char* url;
+        const char* stored;
+    } cases[] = {
+        {"http://ann:pa/ss@example.com/", "http://ann@example.com/"},
+        {"http://ann:pa#ss@host/", "http://ann@host/"},
+        {"http://ann:pa?ss@host/", "http://ann@host/"},
+        {"ann:secret@example.com/page", "ann@example.com/page"},
+        {"http:/ann:secret@example.com/", "http:/ann@example.com/"},
+        {"HTTPS://ann:secret@h:99/x", "HTTPS://ann@h:99/x"},
+        {"http://h:80/a:secret@c", "http://h:80/a@c"},
+        {"http://h?a:secret@c", "http://h?a@c"},
+        {"  ann:secret@h", "  ann@h"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withoutPassword(Text(c.url)), Text(c.stored)) << c.url;
+    }
+}
+
+TEST(UrlTest, WireForm) {
+    // A host outside ASCII in its punycode form; the rest percent-encoded as typed (GBK).
+    EXPECT_EQ(wireUrl(utf8ToText("http://例子.测试/路径?q=中").view()),
+              "http://xn--fsqu00a.xn--0zwm56d/%C2%B7%BE%B6?q=%D6%D0");
+    EXPECT_EQ(wireUrl(utf8ToText("https://u:p@中文.com:8443/").view()),
+              "https://u:p@xn--fiq228c.com:8443/");
+    // A character the code page lacks arrives percent-encoded as UTF-8 and stays so.
+    EXPECT_EQ(wireUrl("http://h/%F0%9F%98%80"), "http://h/%F0%9F%98%80");
+    EXPECT_EQ(withoutLineBreaksAndTabs(Text("\thttp://h/a\r\nb\n c\r")), Text("http://h/ab c"));
 }
 
 TEST(UrlTest, Split) {

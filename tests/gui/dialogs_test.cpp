@@ -55,16 +55,17 @@ private slots:
     }
 
     void yesNoBox_data() {
-        QTest::addColumn<int>("press");  // the button pressed; 0: Escape
-        QTest::addColumn<bool>("expected");
-        QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
-        QTest::newRow("No") << int(QMessageBox::No) << false;
-        QTest::newRow("Escape") << 0 << false;
+        QTest::addColumn<int>("press");     // the button pressed; 0: Escape, -1: the close box
+        QTest::addColumn<int>("expected");  // 1: Yes, 0: No, -1: no answer
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << 1;
+        QTest::newRow("No") << int(QMessageBox::No) << 0;
+        QTest::newRow("Escape is no answer") << 0 << -1;
+        QTest::newRow("the close box is no answer") << -1 << -1;
     }
 
     void yesNoBox() {
         QFETCH(int, press);
-        QFETCH(bool, expected);
+        QFETCH(int, expected);
         QtUserDialogs dialogs;
         bool checked = false;
         whenUp<QMessageBox>(checked, [&checked, press](QMessageBox* box) {
@@ -76,12 +77,15 @@ private slots:
                       box->standardButtons() == (QMessageBox::Yes | QMessageBox::No);
             if (press == 0) {
                 QTest::keyClick(box, Qt::Key_Escape);
+            } else if (press == -1) {
+                box->close();
             } else {
                 box->button(QMessageBox::StandardButton(press))->click();
             }
         });
-        QCOMPARE(dialogs.askYesNo(QStringLiteral("标题"), QStringLiteral("<b>是否</b>\r\n？")),
-                 expected);
+        const std::optional<bool> answer =
+            dialogs.askYesNo(QStringLiteral("标题"), QStringLiteral("<b>是否</b>\r\n？"));
+        QCOMPARE(answer ? int(*answer) : -1, expected);
         QVERIFY(checked);
     }
 };

@@ -19,6 +19,7 @@
 #include "MainWindow.h"
 #include "ProfileFile.h"
 #include "RememberedUrl.h"
+#include "SelfSignedCertificate.h"
 #include "SuperEditor.h"
 #include "TestHttpServer.h"
 #include "TextQt.h"
@@ -44,6 +45,11 @@ void serve(const Request& request, Exchange& exchange) {
     } else if (path == "/stall") {
         exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(100, 'x'));
         exchange.hold();
+    } else if (path == "/endless") {
+        exchange.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const std::string chunk = "10000\r\n" + std::string(0x10000, 'e') + "\r\n";
+        while (exchange.send(chunk)) {
+        }
     } else {
         exchange.send(TestHttpServer::response(200, "plain page"));
     }
@@ -87,7 +93,7 @@ private:
 
     // Answers the URL prompt with url and the question with utf8, clicks "网络URL" and waits
     // until the action has ended.
-    bool fetch(const QString& url, bool utf8 = true) {
+    bool fetch(const QString& url, std::optional<bool> utf8 = true) {
         dialogs_.inputAnswers = {url};
         dialogs_.yesNoAnswers = {utf8};
         const int before = ended_->count();
@@ -233,7 +239,11 @@ private slots:
         selectMode(2);
         source()->setPlainText(QStringLiteral("old text"));
         QVERIFY(fetch(typed));
-        QCOMPARE(source()->plainText(), QString());  // not a URL the fetch can use
+        // Not a URL the fetch can use: the text stays and the user is told.
+        QCOMPARE(source()->plainText(), QStringLiteral("old text"));
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QCOMPARE(dialogs_.shown[0].icon, MessageIcon::Error);
+        QVERIFY(dialogs_.shown[0].text.contains(QStringLiteral("网址无效")));
         QCOMPARE(storedUrl(), toText(typed));
         dialogs_.inputAnswers.clear();
         ui_->click("按钮6");
@@ -253,6 +263,120 @@ private slots:
         QFile file(QFile::decodeName(settingsFile().c_str()));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("secret"));
+    }
+
+    void passwordNeverStoredWhateverTheUrlLooksLike_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("slash in the password") << "http://ann:pa/ss@example.com/"
+                                               << "http://ann@example.com/";
+        QTest::newRow("# in the password") << "http://ann:pa#ss@host/"
+                                           << "http://ann@host/";
+        QTest::newRow("? in the password") << "http://ann:pa?ss@host/"
+                                           << "http://ann@host/";
+        QTest::newRow("no scheme") << "ann:secret@example.com/page"
+                                   << "ann@example.com/page";
+        QTest::newRow("one slash") << "http:/ann:secret@example.com/"
+                                   << "http:/ann@example.com/";
+    }
+
+    void passwordNeverStoredWhateverTheUrlLooksLike() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        for (const char* name : {"单选框_模式1", "单选框_模式2", "单选框_模式3"}) {
+            control<QRadioButton>(name)->setAutoExclusive(false);
+            control<QRadioButton>(name)->setChecked(false);
+        }
+        QVERIFY(fetch(typed));
+        QCOMPARE(toQString(storedUrl()), stored);
+        QFile file(QFile::decodeName(settingsFile().c_str()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY(!content.contains("ss@") && !content.contains("secret"));
+    }
+
+    void closingTheQuestionEndsTheAction() {
+        selectMode(2);
+        source()->setPlainText(QStringLiteral("keep"));
+        rememberUrl("before");
+        dialogs_.inputAnswers = {url("/page")};
+        dialogs_.yesNoAnswers = {std::nullopt};  // Escape or the close box
+        ui_->click("按钮6");
+        QCOMPARE(questions().size(), 1u);
+        QCOMPARE(source()->plainText(), QStringLiteral("keep"));
+        QCOMPARE(rememberedUrl(), Text("before"));
+        QVERIFY(!std::filesystem::exists(settingsFile()));
+        QCOMPARE(ended_->count(), 0);
+        QVERIFY(!runner().busy());
+        QVERIFY(server_->requests().empty());
+    }
+
+    void failedTransferKeepsTheTextAndSaysWhy_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("reason");
+        for (int mode : {1, 2, 3}) {
+            QTest::addRow("closed port, mode %d", mode) << mode << "无法连接到服务器";
+            QTest::addRow("refused certificate, mode %d", mode) << -mode << "证书不受信任";
+        }
+    }
+
+    void failedTransferKeepsTheTextAndSaysWhy() {
+        QFETCH(int, mode);
+        QFETCH(QString, reason);
+        TestHttpServer tls(serve, kSelfSignedCertificate, kSelfSignedKey);
+        const QString target = mode > 0
+                                   ? QStringLiteral("http://127.0.0.1:%1/page").arg(unusedPort())
+                                   : QString::fromStdString(tls.url("/page"));
+        selectMode(std::abs(mode));
+        source()->setPlainText(QStringLiteral("keep"));
+        QVERIFY(fetch(target));
+        QCOMPARE(source()->plainText(), QStringLiteral("keep"));
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QCOMPARE(dialogs_.shown[0].icon, MessageIcon::Error);
+        QVERIFY2(dialogs_.shown[0].text.startsWith(QStringLiteral("下载失败：")) &&
+                     dialogs_.shown[0].text.contains(reason),
+                 qPrintable(dialogs_.shown[0].text));
+        QCOMPARE(storedUrl(), toText(target));
+    }
+
+    void aPageOverTheLimitIsStopped() {
+        runner().setBodyLimit(1 << 20);
+        source()->setPlainText(QStringLiteral("keep"));
+        for (int mode : {2, 3}) {
+            dialogs_.shown.clear();
+            selectMode(mode);
+            QVERIFY(fetch(url("/endless")));
+            QCOMPARE(source()->plainText(), QStringLiteral("keep"));
+            QCOMPARE(dialogs_.shown.size(), 1u);
+            QCOMPARE(dialogs_.shown[0].text, QStringLiteral("网页超过 1 MB，已停止下载"));
+            QCOMPARE(dialogs_.shown[0].icon, MessageIcon::Error);
+            QCOMPARE(storedUrl(), toText(url("/endless")));
+        }
+    }
+
+    void oneUndoBringsTheEarlierTextBack() {
+        selectMode(2);
+        source()->setPlainText(QStringLiteral("line one\nline two"));
+        QVERIFY(fetch(url("/page")));
+        QCOMPARE(source()->plainText(), QStringLiteral("plain page"));
+        source()->setFocus();
+        QTest::keyClick(source(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(source()->plainText(), QStringLiteral("line one\nline two"));
+    }
+
+    void pastedUrlLosesLineBreaksAndTabs() {
+        selectMode(2);
+        QVERIFY(fetch(QStringLiteral("\t") + url("/ec") + QStringLiteral("\r\nho?a=1\n")));
+        QVERIFY2(source()->plainText().startsWith(QStringLiteral("/echo?a=1?")),
+                 qPrintable(source()->plainText()));
+        QCOMPARE(storedUrl(), toText(url("/echo?a=1")));
+    }
+
+    void charactersTheCodePageLacksArePercentEncodedAsUtf8() {
+        selectMode(2);
+        QVERIFY(fetch(url("/echo?q=中") + QStringLiteral("😀")));
+        QVERIFY2(source()->plainText().startsWith(QStringLiteral("/echo?q=%D6%D0%F0%9F%98%80?")),
+                 qPrintable(source()->plainText()));
     }
 
     void unwritableDirectoryIsIgnored() {
@@ -354,10 +478,11 @@ private slots:
                 QCOMPARE(box->windowTitle(), QStringLiteral("是否UTF8编码"));
                 QCOMPARE(box->icon(), QMessageBox::NoIcon);
                 QCOMPARE(box->windowModality(), Qt::ApplicationModal);
-                QCOMPARE(box->buttons().size(), 2);
+                QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
                 box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
             });
-            QCOMPARE(dialogs.askYesNo("是否UTF8编码", "是=utf8编码\r\n否=gbk编码"), yes);
+            QCOMPARE(dialogs.askYesNo("是否UTF8编码", "是=utf8编码\r\n否=gbk编码"),
+                     std::optional<bool>(yes));
         }
     }
 };

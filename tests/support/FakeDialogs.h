@@ -65,12 +65,12 @@ public:
         return answer;
     }
 
-    bool askYesNo(const QString& title, const QString& text) override {
+    std::optional<bool> askYesNo(const QString& title, const QString& text) override {
         asked.push_back({title, text, QString()});
         if (yesNoAnswers.empty()) {
             return false;
         }
-        const bool yes = yesNoAnswers.front();
+        const std::optional<bool> yes = yesNoAnswers.front();
         yesNoAnswers.pop_front();
         return yes;
     }
@@ -91,7 +91,7 @@ public:
     std::vector<Shown> shown;
     std::vector<Asked> asked;
     std::deque<std::optional<QString>> inputAnswers;  // nullopt: Cancel
-    std::deque<bool> yesNoAnswers;
+    std::deque<std::optional<bool>> yesNoAnswers;     // nullopt: closed without an answer
     QString clipboard;
     int clipboardWrites = 0;
     bool holdModeless = false;
