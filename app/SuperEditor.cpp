@@ -5,6 +5,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -218,7 +219,22 @@ void SuperEditor::setUnderlay(EditorUnderlay* underlay) {
     viewport()->update();
 }
 
+void SuperEditor::layOutTopBlock() {
+    // A huge block is laid out only as far as the view has reached: lay it out as far as the top
+    // line before anything measures offsets within it.
+    const QTextBlock top = document()->findBlockByLineNumber(verticalScrollBar()->value());
+    if (top.isValid()) {
+        document()->documentLayout()->blockBoundingRect(top);
+    }
+}
+
+void SuperEditor::scrollContentsBy(int dx, int dy) {
+    layOutTopBlock();
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+}
+
 void SuperEditor::paintEvent(QPaintEvent* event) {
+    layOutTopBlock();
     if (underlay_ != nullptr) {
         QPainter painter(viewport());
         underlay_->paintUnder(painter, event->rect(), firstVisibleBlock(), contentOffset());

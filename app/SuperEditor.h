@@ -54,12 +54,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // The number of positions; the end of the text is this position.
     int endPosition() const;
     // Selects what the remembered start and count describe, cut at the end.
     void selectRemembered();
+    // Lays out the block of the top line shown as far as the view needs it.
+    void layOutTopBlock();
 
     PlainTextMirror* mirror_;  // owned by the editor
     EditorUnderlay* underlay_ = nullptr;
