@@ -110,10 +110,38 @@ void WordWrapLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const bool sameBlockCount = blockCount == blockCount_;
     blockCount_ = blockCount;
     const QTextBlock first = doc->findBlock(from);
-    const QTextBlock last = doc->findBlock(qMax(0, from + charsRemoved + charsAdded - 1));
+    // The text added decides: a block count that did not change means that the text removed
+    // held no more line breaks than that.
+    const QTextBlock last = doc->findBlock(qMax(from, from + charsAdded - 1));
     if (first != last || !sameBlockCount || !first.isValid() || first.length() == 0) {
         // Several blocks: the base class only drops their layouts, to be made again on demand.
+        // A huge block among them is laid out here as far as the view needs it instead: asked
+        // for its size by the base class's signals, it would be laid out as far as the text
+        // cursor, which an edit leaves at its end.
+        bool huge = false;
+        for (QTextBlock b = first; b.isValid() && !huge; b = b.next()) {
+            huge = b.length() > kHugeBlock + 1;
+            if (b == last) {
+                break;
+            }
+        }
+        if (!huge) {
+            QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+            return;
+        }
+        const bool wasBlocked = blockSignals(true);
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        blockSignals(wasBlocked);
+        for (QTextBlock b = first; b.isValid(); b = b.next()) {
+            if (b.length() > kHugeBlock + 1) {
+                layOut(b, need(b, false));
+            }
+            if (b == last) {
+                break;
+            }
+        }
+        sizeChangedLater_.start();
+        emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
         return;
     }
     // An edit within one block: the base class would lay the block out again itself. The text
@@ -188,7 +216,12 @@ void WordWrapLayout::layOut(const QTextBlock& block, const Need& need) {
     width -= 2 * margin;
 
     const QString text = block.text();
+    fprintf(stderr, "layOut %d lines %d pos %d\n", int(text.size()), need.lines, need.position);
     const bool huge = text.size() > kHugeBlock;
+    // Kept after the layout, so that painting does not analyse the whole text again.
+    if (huge) {
+        layout->setCacheEnabled(true);
+    }
     BreakScanner breaks(text);
     qreal height = 0;
     int lineCount = 0;

@@ -224,8 +224,8 @@ private slots:
         // Scrolled into the part not laid out yet: the top line shown is laid out and is the one
         // at the top of the view.
         QScrollBar* bar = e.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 10 * layout->lineCount());
         const int top = bar->maximum() / 2;
-        QVERIFY(top > layout->lineCount());
         bar->setValue(top);
         e.repaint();
         QVERIFY(layout->lineCount() > top);
