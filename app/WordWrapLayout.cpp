@@ -216,7 +216,6 @@ void WordWrapLayout::layOut(const QTextBlock& block, const Need& need) {
     width -= 2 * margin;
 
     const QString text = block.text();
-    fprintf(stderr, "layOut %d lines %d pos %d\n", int(text.size()), need.lines, need.position);
     const bool huge = text.size() > kHugeBlock;
     // Kept after the layout, so that painting does not analyse the whole text again.
     if (huge) {
