@@ -180,7 +180,11 @@ WordWrapLayout::Need WordWrapLayout::need(const QTextBlock& block, bool withCurs
     const qreal lineHeight =
         std::max(1., QFontMetricsF(document()->defaultFont(), viewport_).lineSpacing());
     const int screen = static_cast<int>(viewport_->height() / lineHeight) + 1;
-    const int top = std::max(0, editor->verticalScrollBar()->value() - block.firstLineNumber());
+    // The view's top line within the block; none when the view starts past it.
+    int top = std::max(0, editor->verticalScrollBar()->value() - block.firstLineNumber());
+    if (top >= block.lineCount()) {
+        top = 0;
+    }
     result.lines = top + kScreensAhead * screen;
     if (withCursor) {
         const QTextCursor cursor = editor->textCursor();

@@ -190,12 +190,19 @@ private slots:
 
     // A block too big to lay out at once: laid out as far as the view and the text cursor reach,
     // and its text, positions and undo as for any other block.
+    void hugeBlockIsLaidOutAsFarAsShown_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("replaces one line") << QStringLiteral("before");
+        QTest::newRow("replaces several lines") << QStringLiteral("one\ntwo\nthree");
+    }
+
     void hugeBlockIsLaidOutAsFarAsShown() {
+        QFETCH(QString, before);
         SuperEditor e;
         e.resize(400, 300);
         e.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e));
-        e.setPlainText(QStringLiteral("before"));
+        e.setPlainText(before);
         QString text;
         while (text.size() <= WordWrapLayout::kHugeBlock) {
             text += QStringLiteral("网页 regex 0123456789 ");
@@ -249,7 +256,7 @@ private slots:
         }
 
         e.undo();
-        QCOMPARE(e.plainText(), QStringLiteral("before"));
+        QCOMPARE(e.plainText(), before);
     }
 };
 
