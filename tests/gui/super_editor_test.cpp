@@ -228,10 +228,21 @@ private slots:
             starts << layout->lineAt(i).textStart();
         }
 
-        // Scrolled into the part not laid out yet: the top line shown is laid out and is the one
-        // at the top of the view.
         QScrollBar* bar = e.verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 10 * layout->lineCount());
+
+        // Keys move the cursor past the lines laid out at first, and the view follows it.
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(&e, Qt::Key_PageDown);
+        }
+        QTest::keyClick(&e, Qt::Key_Down);
+        QVERIFY(e.textCursor().position() > starts.back());
+        QVERIFY(e.viewport()->rect().intersects(e.cursorRect()));
+        QTest::keyClick(&e, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(e.textCursor().position(), 0);
+
+        // Scrolled into the part not laid out yet: the top line shown is laid out and is the one
+        // at the top of the view.
         const int top = bar->maximum() / 2;
         bar->setValue(top);
         e.repaint();
