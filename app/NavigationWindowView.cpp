@@ -1,8 +1,13 @@
 #include "NavigationWindowView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QPointer>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCursor>
 
 #include "Frame.h"
 #include "MainControls.h"
@@ -24,6 +29,29 @@ void NavigationWindowView::showSourcePage() {
 
 void NavigationWindowView::focusSourceEditor() {
     c_.超级编辑框2->setFocus();
+}
+
+void NavigationWindowView::revealSourceSelection() {
+    SuperEditor* editor = c_.超级编辑框2;
+    QTextCursor start(editor->document());
+    start.setPosition(editor->selectionStart());
+    const int line = std::max(1, editor->fontMetrics().lineSpacing());
+    const int height = editor->viewport()->height();
+    const int context = height >= 4 * kContextLines * line ? kContextLines * line : 0;
+    // The scroll bar counts lines; a few steps settle where wrapped lines make one step inexact.
+    QScrollBar* bar = editor->verticalScrollBar();
+    for (int step = 0; step < 4; ++step) {
+        const QRect r = editor->cursorRect(start);
+        if (r.top() >= context && r.bottom() <= height - context) {
+            return;
+        }
+        const int lines = static_cast<int>(std::floor(double(r.top() - context) / line));
+        const int before = bar->value();
+        bar->setValue(before + (lines != 0 ? lines : 1));
+        if (bar->value() == before) {
+            return;
+        }
+    }
 }
 
 int NavigationWindowView::currentRow() const {

@@ -38,13 +38,18 @@ public:
     // The content as toPlainText() gives it (line breaks as LF), for callers that convert it
     // elsewhere. Kept up to date as the document changes, so reading it costs nothing however
     // large the text is.
-    QString plainText() const;
+    QString plainText() const override;
     // The content exactly as it stands, line breaks as CR LF: unlike text(), characters that the
     // code page lacks and no-break spaces are kept.
     QString rawText() const;
     // Replaces every occurrence of c by replacement in place, as one undo step; the rest of the
     // content, characters the code page lacks included, stays as it is.
     void replaceCharacter(QChar c, const QString& replacement);
+
+protected:
+    // Shift+Enter breaks the line as Enter does (QPlainTextEdit would insert U+2028, which reads as
+    // a line break but is one character of the paragraph).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The number of positions; the end of the text is this position.
