@@ -4,18 +4,30 @@
 
 namespace {
 
-const char16_t* units(QStringView s) {
-    return reinterpret_cast<const char16_t*>(s.utf16());
+// The border table of the m units at(0) .. at(m - 1).
+template <class At>
+std::vector<qsizetype> borders(qsizetype m, At at) {
+    std::vector<qsizetype> border(static_cast<std::size_t>(m), 0);
+    qsizetype q = 0;
+    for (qsizetype i = 1; i < m; ++i) {
+        while (q > 0 && at(q) != at(i)) {
+            q = border[static_cast<std::size_t>(q - 1)];
+        }
+        if (at(q) == at(i)) {
+            ++q;
+        }
+        border[static_cast<std::size_t>(i)] = q;
+    }
+    return border;
 }
 
 }  // namespace
 
 UnitSearch::UnitSearch(QStringView needle) : needle_(needle) {
-    if (needle.size() >= kLongNeedle) {
-        const char16_t* begin = units(needle);
-        const char16_t* end = begin + needle.size();
-        forward_.emplace(begin, end);
-        backward_.emplace(std::make_reverse_iterator(end), std::make_reverse_iterator(begin));
+    const qsizetype m = needle.size();
+    if (m >= kLongNeedle) {
+        forward_ = borders(m, [needle](qsizetype i) { return needle[i]; });
+        backward_ = borders(m, [needle, m](qsizetype i) { return needle[m - 1 - i]; });
     }
 }
 
@@ -27,17 +39,22 @@ qsizetype UnitSearch::findForward(QStringView text, qsizetype from, qsizetype to
         return -1;
     }
     // Only the units an occurrence beginning before `to` can reach.
-    const QStringView window = text.mid(from, to - from + m - 1);
-    qsizetype at = -1;
-    if (forward_) {
-        const char16_t* begin = units(window);
-        const char16_t* end = begin + window.size();
-        const char16_t* hit = (*forward_)(begin, end).first;
-        at = hit == end ? -1 : hit - begin;
-    } else {
-        at = window.indexOf(needle_);
+    const qsizetype limit = to + m - 1;
+    if (forward_.empty()) {
+        const qsizetype at = text.first(limit).indexOf(needle_, from);
+        return at;
     }
-    return at < 0 ? -1 : from + at;
+    qsizetype q = 0;  // units of the needle matched so far
+    for (qsizetype i = from; i < limit; ++i) {
+        const QChar c = text[i];
+        while (q > 0 && needle_[q] != c) {
+            q = forward_[static_cast<std::size_t>(q - 1)];
+        }
+        if (needle_[q] == c && ++q == m) {
+            return i - m + 1;
+        }
+    }
+    return -1;
 }
 
 qsizetype UnitSearch::findBackward(QStringView text, qsizetype end) const {
@@ -46,13 +63,18 @@ qsizetype UnitSearch::findBackward(QStringView text, qsizetype end) const {
     if (m == 0 || end < m) {
         return -1;
     }
-    const QStringView window = text.first(end);
-    if (!backward_) {
-        return window.lastIndexOf(needle_, end - m);
+    if (backward_.empty()) {
+        return text.first(end).lastIndexOf(needle_, end - m);
     }
-    const auto rbegin = std::make_reverse_iterator(units(window) + end);
-    const auto rend = std::make_reverse_iterator(units(window));
-    const auto hit = (*backward_)(rbegin, rend).first;
-    // The occurrence found backwards ends where the reversed one begins.
-    return hit == rend ? -1 : end - (hit - rbegin) - m;
+    qsizetype q = 0;  // units of the needle matched so far, from its end
+    for (qsizetype i = end - 1; i >= 0; --i) {
+        const QChar c = text[i];
+        while (q > 0 && needle_[m - 1 - q] != c) {
+            q = backward_[static_cast<std::size_t>(q - 1)];
+        }
+        if (needle_[m - 1 - q] == c && ++q == m) {
+            return i;
+        }
+    }
+    return -1;
 }

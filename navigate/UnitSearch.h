@@ -1,16 +1,15 @@
 #pragma once
 
-#include <functional>
-#include <iterator>
-#include <optional>
+#include <vector>
 
 #include <QStringView>
 
 // A case-sensitive search for one needle in UTF-16 texts, unit by unit. Linear in the text however
-// long the needle and however repetitive the text: a short needle goes through Qt's own search, a
-// long one through Boyer-Moore with the good-suffix rule (so a 100,000-unit needle costs about one
-// pass over the text, not one compare per unit). An empty needle is never found. Not thread-safe;
-// the needle's units must outlive the search.
+// long the needle and however repetitive the text: a short needle goes through Qt's own search
+// (at most a short compare per unit), a long one through Knuth-Morris-Pratt, which reads each unit
+// of the text a bounded number of times. (The standard library's Boyer-Moore searchers take
+// quadratic time on a needle like a...ab over a...a: 20 s for 100,000 units over 5 million.) An
+// empty needle is never found. Not thread-safe; the needle's units must outlive the search.
 class UnitSearch {
 public:
     explicit UnitSearch(QStringView needle);
@@ -24,14 +23,13 @@ public:
     // when there is none.
     qsizetype findBackward(QStringView text, qsizetype end) const;
 
-    // Needles at least this long go through Boyer-Moore.
+    // Needles at least this long go through Knuth-Morris-Pratt.
     static constexpr qsizetype kLongNeedle = 32;
 
 private:
-    using Forward = std::boyer_moore_searcher<const char16_t*>;
-    using Backward = std::boyer_moore_searcher<std::reverse_iterator<const char16_t*>>;
-
     QStringView needle_;
-    std::optional<Forward> forward_;    // for a long needle
-    std::optional<Backward> backward_;  // for a long needle
+    // For a long needle: forward_[i] is the length of the longest proper border of the first i + 1
+    // units of the needle; backward_ the same for the needle read backwards.
+    std::vector<qsizetype> forward_;
+    std::vector<qsizetype> backward_;
 };
