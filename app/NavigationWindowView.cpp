@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAbstractTextDocumentLayout>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextCursor>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "Frame.h"
 #include "MainControls.h"
@@ -24,6 +26,11 @@ EditorView& NavigationWindowView::searchEditor() {
 }
 
 void NavigationWindowView::showSourcePage() {
+    // A focused table that is hidden passes the focus on as Tab does, moving its current row to
+    // the next one: the row jumped from must stay current.
+    if (c_.超级列表框1->hasFocus()) {
+        c_.超级列表框1->clearFocus();
+    }
     c_.选择夹1->setCurrentIndex(kSourcePage);
 }
 
@@ -33,24 +40,21 @@ void NavigationWindowView::focusSourceEditor() {
 
 void NavigationWindowView::revealSourceSelection() {
     SuperEditor* editor = c_.超级编辑框2;
-    QTextCursor start(editor->document());
-    start.setPosition(editor->selectionStart());
-    const int line = std::max(1, editor->fontMetrics().lineSpacing());
-    const int height = editor->viewport()->height();
-    const int context = height >= 4 * kContextLines * line ? kContextLines * line : 0;
-    // The scroll bar counts lines; a few steps settle where wrapped lines make one step inexact.
+    const int position = editor->selectionStart();
+    const QTextBlock block = editor->document()->findBlock(position);
+    // The editor's scroll bar counts lines, wrapped lines included, as the blocks' line numbers
+    // do once the layout has laid them out; the layout lays a block out when asked for its size.
+    editor->document()->documentLayout()->blockBoundingRect(block);
+    int line = block.firstLineNumber();
+    if (const QTextLayout* layout = block.layout(); layout != nullptr && layout->lineCount() > 0) {
+        line += layout->lineForTextPosition(position - block.position()).lineNumber();
+    }
+    const int visible = std::max(
+        1, editor->viewport()->height() / std::max(1, editor->fontMetrics().lineSpacing()));
+    const int context = visible >= 4 * kContextLines ? kContextLines : 0;
     QScrollBar* bar = editor->verticalScrollBar();
-    for (int step = 0; step < 4; ++step) {
-        const QRect r = editor->cursorRect(start);
-        if (r.top() >= context && r.bottom() <= height - context) {
-            return;
-        }
-        const int lines = static_cast<int>(std::floor(double(r.top() - context) / line));
-        const int before = bar->value();
-        bar->setValue(before + (lines != 0 ? lines : 1));
-        if (bar->value() == before) {
-            return;
-        }
+    if (line < bar->value() + context || line > bar->value() + visible - 1 - context) {
+        bar->setValue(line - context);
     }
 }
 

@@ -358,14 +358,10 @@ private slots:
         QTest::addColumn<QString>("added");
         QTest::addColumn<QStringList>("expected");  // per row
         // 😀ab 국ab ab: rows at 2, 6 and 9.
-        QTest::newRow("before, an emoji") << 0 << 0 << "😀"
-                                          << QStringList{"4+2", "8+2", "11+2"};
-        QTest::newRow("between, removed") << 4 << 2 << ""
-                                          << QStringList{"2+2", "4+2", "7+2"};
-        QTest::newRow("inside the second") << 7 << 0 << "x"
-                                           << QStringList{"2+2", "10+2", "10+2"};
-        QTest::newRow("after the last") << 11 << 0 << "😀"
-                                        << QStringList{"2+2", "6+2", "9+2"};
+        QTest::newRow("before, an emoji") << 0 << 0 << "😀" << QStringList{"4+2", "8+2", "11+2"};
+        QTest::newRow("between, removed") << 4 << 2 << "" << QStringList{"2+2", "4+2", "7+2"};
+        QTest::newRow("inside the second") << 7 << 0 << "x" << QStringList{"2+2", "10+2", "10+2"};
+        QTest::newRow("after the last") << 11 << 0 << "😀" << QStringList{"2+2", "6+2", "9+2"};
     }
 
     void jumpAfterEditsOnEveryRow() {
@@ -420,10 +416,10 @@ private slots:
             QCoreApplication::postEvent(table(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
                                                                Qt::NoModifier, QString(), true));
         }
-        QCoreApplication::postEvent(table(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Up,
-                                                           Qt::NoModifier));
-        QCoreApplication::postEvent(table(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
-                                                           Qt::NoModifier));
+        QCoreApplication::postEvent(table(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            table(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
         QTest::keyClick(table(), Qt::Key_Return);
         QCOMPARE(selection(), QStringLiteral("%1+2").arg(3 * (last - 1)));
         QVERIFY(selections <= 2);
@@ -525,8 +521,8 @@ private slots:
                                << "abc";
         QTest::newRow("200 characters") << line200 << line200;
         QTest::newRow("201 characters") << line200 + "y" << line200 + "……";
-        QTest::newRow("long lines") << line200 + "yy\n" + line200 + "zz"
-                                    << line200 + "……\r\n" + line200 + "……";
+        QTest::newRow("long lines")
+            << line200 + "yy\n" + line200 + "zz" << line200 + "……\r\n" + line200 + "……";
         QTest::newRow("25 lines") << lines25 << lines20 + "……";
     }
 
