@@ -164,16 +164,40 @@ bool NavigationHandler::jumpToRecordedMatch(int row) {
     return true;
 }
 
-const NavigationHandler::SourceSubject& NavigationHandler::sourceSubject() {
+bool NavigationHandler::readSourceSubject() {
     EditorView& source = view_.sourceEditor();
     if (!subject_ || subject_->revision != source.contentRevision()) {
         subject_.reset();  // before the new one is made, so that two never coexist
-        const QString text = source.plainText();
-        subject_.emplace(
-            SourceSubject{source.contentRevision(), subjectForm(text),
-                          SubjectPositions(units(text), SubjectPositions::Source::EditorText)});
+        subject_.emplace();
+        subject_->revision = source.contentRevision();
+        subject_->editorText = source.plainText();
     }
-    return *subject_;
+    SourceSubject& s = *subject_;
+    if (s.complete) {
+        return true;
+    }
+    const QStringView editor(s.editorText);
+    // One piece, never ending between a CR and its LF nor inside a surrogate pair; the run's text
+    // ends before a U+0000.
+    qsizetype end = std::min(s.read + kSearchChunk, editor.size());
+    if (end < editor.size() &&
+        (editor[end - 1].isHighSurrogate() ||
+         (editor[end - 1] == QLatin1Char('\r') && editor[end] == QLatin1Char('\n')))) {
+        ++end;
+    }
+    QStringView piece = editor.mid(s.read, end - s.read);
+    if (const qsizetype zero = piece.indexOf(QChar(0)); zero >= 0) {
+        piece = piece.first(zero);
+        end = editor.size();
+    }
+    s.text += subjectForm(piece);
+    s.positions.appendEditorText(units(piece));
+    s.read = end;
+    if (s.read == editor.size()) {
+        s.complete = true;
+        s.editorText = QString();
+    }
+    return s.complete;
 }
 
 NavigationHandler::JumpEnd NavigationHandler::jumpToOccurrence(int generation) {
@@ -186,8 +210,6 @@ NavigationHandler::JumpEnd NavigationHandler::jumpToOccurrence(int generation) {
     // code page lacks is the '?' of the row's text and every hit starts on a whole character.
     const std::u16string needle = subjectForm(cell);
     const std::uint64_t revision = source.contentRevision();
-    const SourceSubject* subject = n > 0 ? &sourceSubject() : nullptr;
-    const QStringView text = subject != nullptr ? QStringView(subject->text) : QStringView();
     const UnitSearch search{QStringView(needle)};
 
     Clock::time_point eventsDue = Clock::now();
@@ -207,6 +229,17 @@ NavigationHandler::JumpEnd NavigationHandler::jumpToOccurrence(int generation) {
         eventsDue = Clock::now() + kEventInterval;
         return std::nullopt;
     };
+
+    // The source text in the run's form, read in pieces between which events are handled.
+    if (n > 0) {
+        while (!readSourceSubject()) {
+            if (const std::optional<JumpEnd> end = handleEvents()) {
+                return *end;
+            }
+        }
+    }
+    const SourceSubject* subject = n > 0 ? &*subject_ : nullptr;
+    const QStringView text = subject != nullptr ? QStringView(subject->text) : QStringView();
 
     // Each pass searches from one unit after the previous hit; a pass that finds nothing starts
     // the next one from the first unit again. So the passes repeat in a cycle that ends with the

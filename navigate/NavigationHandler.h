@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <QString>
+
 #include "EditorPositions.h"
 
 class NavigationView;
@@ -16,8 +18,12 @@ class NavigationHandler {
 public:
     explicit NavigationHandler(NavigationView& view) : view_(view) {}
 
+    // Both compare the search text as its editor holds it with the source text as its editor holds
+    // it, unit by unit (characters the code page lacks included), so an occurrence always starts
+    // on a whole character; the selection's start is then brought into view.
+    //
     // "前找": selects the nearest occurrence of the search text that lies wholly before the
-    // source editor's selection start; with none, moves the caret one position back. Focuses the
+    // source editor's selection start; with none, moves the caret one character back. Focuses the
     // source editor.
     void findBefore();
     // "后找": selects the next occurrence of the search text from the caret, or from one past
@@ -47,17 +53,22 @@ public:
 
 private:
     enum class JumpEnd { Done, StartOver, WindowGone };
-    // The source text as the run searches it, with the map back to editor positions.
+    // The source text as the run searches it, with the map back to editor positions, read from
+    // the editor's text at revision in pieces.
     struct SourceSubject {
-        std::uint64_t revision;
+        std::uint64_t revision = 0;
+        QString editorText;  // until read whole
+        qsizetype read = 0;  // units of editorText read so far
+        bool complete = false;
         std::u16string text;
         SubjectPositions positions;
     };
 
     bool jumpToRecordedMatch(int row);
     JumpEnd jumpToOccurrence(int generation);
-    // Made again only when the source editor's content has changed.
-    const SourceSubject& sourceSubject();
+    // Reads one more piece of the source text into subject_, starting afresh when the editor's
+    // content has changed; true once subject_ holds all of it.
+    bool readSourceSubject();
 
     NavigationView& view_;
     int jumpGeneration_ = 0;  // counts activations

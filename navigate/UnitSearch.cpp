@@ -44,8 +44,17 @@ qsizetype UnitSearch::findForward(QStringView text, qsizetype from, qsizetype to
         const qsizetype at = text.first(limit).indexOf(needle_, from);
         return at;
     }
+    const QStringView window = text.first(limit);
+    const QChar first = needle_[0];
     qsizetype q = 0;  // units of the needle matched so far
     for (qsizetype i = from; i < limit; ++i) {
+        if (q == 0) {
+            // Qt's search for one unit skips most of a text quickly.
+            i = window.indexOf(first, i);
+            if (i < 0) {
+                return -1;
+            }
+        }
         const QChar c = text[i];
         while (q > 0 && needle_[q] != c) {
             q = forward_[static_cast<std::size_t>(q - 1)];
@@ -66,8 +75,16 @@ qsizetype UnitSearch::findBackward(QStringView text, qsizetype end) const {
     if (backward_.empty()) {
         return text.first(end).lastIndexOf(needle_, end - m);
     }
+    const QStringView window = text.first(end);
+    const QChar last = needle_[m - 1];
     qsizetype q = 0;  // units of the needle matched so far, from its end
     for (qsizetype i = end - 1; i >= 0; --i) {
+        if (q == 0) {
+            i = window.lastIndexOf(last, i);
+            if (i < 0) {
+                return -1;
+            }
+        }
         const QChar c = text[i];
         while (q > 0 && needle_[m - 1 - q] != c) {
             q = backward_[static_cast<std::size_t>(q - 1)];

@@ -30,20 +30,30 @@ int charCount(const Bytes& bytes) {
 }
 
 SubjectPositions::SubjectPositions(std::u16string_view text, Source source) {
+    if (source == Source::EditorText) {
+        appendEditorText(text);
+        return;
+    }
     const std::size_t n = text.size();
-    std::uint32_t offset = 0;  // in the subject
-    for (std::size_t i = 0; i < n; ++i, ++offset) {
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (text[i] == u'\r' && text[i + 1] == u'\n') {
+            breaks_.push_back(static_cast<std::uint32_t>(i));
+            ++i;
+        }
+    }
+}
+
+void SubjectPositions::appendEditorText(std::u16string_view text) {
+    const std::size_t n = text.size();
+    std::uint32_t offset = end_;  // in the subject
+    for (std::size_t i = 0; i < n && !ended_; ++i, ++offset) {
         const char16_t c = text[i];
-        if (source == Source::Subject) {
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
-                breaks_.push_back(offset);
-                ++i;
-                ++offset;
-            }
-            continue;
+        if (c > u'\r' && (c < 0xD800 || c > 0xDBFF)) {
+            continue;  // most units: one offset, one position
         }
         if (c == 0) {
-            break;  // the subject ends before it
+            ended_ = true;  // the subject ends before it
+            break;
         }
         if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
             ++i;  // CR LF stays two units, as in the subject
@@ -57,6 +67,7 @@ SubjectPositions::SubjectPositions(std::u16string_view text, Source source) {
             ++i;
         }
     }
+    end_ = offset;
 }
 
 namespace {

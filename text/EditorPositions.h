@@ -35,6 +35,11 @@ public:
     SubjectPositions() = default;
     SubjectPositions(std::u16string_view text, Source source);
 
+    // Reads on in the editor's text (Source::EditorText): the same as if the constructor had been
+    // given the text read so far followed by more. REQUIRES: the text read so far does not end
+    // between a CR and its LF, nor between the two units of a surrogate pair.
+    void appendEditorText(std::u16string_view more);
+
     // The position where a range that begins at offset begins: an offset between the CR and the LF
     // of a line break gives the position of that break.
     int editorStart(std::uint32_t offset) const;
@@ -45,4 +50,6 @@ public:
 private:
     std::vector<std::uint32_t> breaks_;  // subject offset of the CR of every line break, ascending
     std::vector<std::uint32_t> pairs_;   // subject offset of every '?' that stands for a pair
+    std::uint32_t end_ = 0;              // the subject's length so far
+    bool ended_ = false;                 // a U+0000 has ended the subject
 };
