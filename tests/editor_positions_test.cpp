@@ -66,12 +66,24 @@ TEST(EditorPositionsTest, SubjectPositionsFollowTheEditorsUnits) {
         {u"\r😀\r\n", {0, 0, 1, 3, 4, 5}, {0, 1, 1, 3, 4, 5}},
     };
     for (const Case& c : cases) {
-        const SubjectPositions positions(c.editorText, SubjectPositions::Source::EditorText);
         const std::u16string subject = utf16ThroughCodePage(c.editorText, true);
         ASSERT_EQ(subject.size() + 1, c.starts.size());
-        for (std::uint32_t offset = 0; offset <= subject.size(); ++offset) {
-            EXPECT_EQ(positions.editorStart(offset), c.starts[offset]) << offset;
-            EXPECT_EQ(positions.editorEnd(offset), c.ends[offset]) << offset;
+        // Read whole, and in two pieces split anywhere but inside a pair or a CR LF.
+        for (std::size_t split = 0; split <= c.editorText.size(); ++split) {
+            const std::u16string_view text = c.editorText;
+            if (split > 0 && split < text.size() &&
+                ((text[split - 1] >= 0xD800 && text[split - 1] <= 0xDBFF) ||
+                 (text[split - 1] == u'\r' && text[split] == u'\n'))) {
+                continue;
+            }
+            SubjectPositions positions(text.substr(0, split), SubjectPositions::Source::EditorText);
+            positions.appendEditorText(text.substr(split));
+            for (std::uint32_t offset = 0; offset <= subject.size(); ++offset) {
+                EXPECT_EQ(positions.editorStart(offset), c.starts[offset])
+                    << offset << " split " << split;
+                EXPECT_EQ(positions.editorEnd(offset), c.ends[offset])
+                    << offset << " split " << split;
+            }
         }
     }
 }

@@ -381,6 +381,15 @@ private slots:
         }
     }
 
+    // The jump reads a long source text in pieces; an emoji may straddle two of them.
+    void jumpSearchesALongTextInPieces() {
+        const QString text = QString((1 << 20) - 1, QLatin1Char('a')) + QStringLiteral("😀b\n😀x");
+        QVERIFY(run(QStringLiteral("x"), text));
+        retypeSource();
+        doubleClickRow(0);
+        QCOMPARE(selection(), QStringLiteral("%1+1").arg((1 << 20) + 5));
+    }
+
     void newerJumpTakesOverARunningOne() {
         QString text;
         for (int i = 0; i < 3000; ++i) {
