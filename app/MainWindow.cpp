@@ -155,8 +155,9 @@ void MainWindow::bindEvents() {
     connect(c_.按钮9, &QPushButton::clicked, this, [this] { navigation_->findBefore(); });
     connect(c_.按钮10, &QPushButton::clicked, this, [this] { navigation_->findAfter(); });
     connect(c_.按钮6, &QPushButton::clicked, fetcher_.get(), &FetchRunner::start);
-    // Double-click, or Enter on the current row.
-    connect(c_.超级列表框1, &QAbstractItemView::activated, this,
+    // A double click, or Enter on the current row (eventFilter); not `activated`, which some
+    // platforms raise on a single click.
+    connect(c_.超级列表框1, &QAbstractItemView::doubleClicked, this,
             [this] { navigation_->jumpToRow(); });
     c_.超级列表框1->installEventFilter(this);
     c_.超级列表框1->viewport()->installEventFilter(this);
@@ -186,6 +187,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // Raised before the table handles the key, which it then does as usual.
         const auto* key = static_cast<QKeyEvent*>(event);
         navigation_->keyDown(virtualKeyCode(*key), shiftState(key->modifiers()));
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            c_.超级列表框1->currentIndex().isValid()) {
+            navigation_->jumpToRow();
+            return true;
+        }
     } else if (event->type() == QEvent::MouseButtonPress && watched == c_.超级列表框1->viewport()) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {

@@ -48,7 +48,7 @@ MatchView::Inputs MatchWindowView::readInputs() const {
     in.pattern = c_.超级编辑框1->plainText();
     // The run searches the source text as it is now, read now or kept from an earlier run.
     sourceRevision_ = c_.超级编辑框2->contentRevision();
-    results_.followEditsFrom(sourceRevision_);
+    results_.followEditsFrom(sourceRevision_, c_.超级编辑框2->plainText());
     in.caseSensitive = c_.选择框2->isChecked();
     in.replaceQuotes = c_.选择框1->isChecked();
     return in;

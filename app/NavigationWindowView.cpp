@@ -1,8 +1,15 @@
 #include "NavigationWindowView.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QAbstractTextDocumentLayout>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "Frame.h"
 #include "MainControls.h"
@@ -19,11 +26,36 @@ EditorView& NavigationWindowView::searchEditor() {
 }
 
 void NavigationWindowView::showSourcePage() {
+    // A focused table that is hidden passes the focus on as Tab does, moving its current row to
+    // the next one: the row jumped from must stay current.
+    if (c_.超级列表框1->hasFocus()) {
+        c_.超级列表框1->clearFocus();
+    }
     c_.选择夹1->setCurrentIndex(kSourcePage);
 }
 
 void NavigationWindowView::focusSourceEditor() {
     c_.超级编辑框2->setFocus();
+}
+
+void NavigationWindowView::revealSourceSelection() {
+    SuperEditor* editor = c_.超级编辑框2;
+    const int position = editor->selectionStart();
+    const QTextBlock block = editor->document()->findBlock(position);
+    // The editor's scroll bar counts lines, wrapped lines included, as the blocks' line numbers
+    // do once the layout has laid them out; the layout lays a block out when asked for its size.
+    editor->document()->documentLayout()->blockBoundingRect(block);
+    int line = block.firstLineNumber();
+    if (const QTextLayout* layout = block.layout(); layout != nullptr && layout->lineCount() > 0) {
+        line += layout->lineForTextPosition(position - block.position()).lineNumber();
+    }
+    const int visible = std::max(
+        1, editor->viewport()->height() / std::max(1, editor->fontMetrics().lineSpacing()));
+    const int context = visible >= 4 * kContextLines ? kContextLines : 0;
+    QScrollBar* bar = editor->verticalScrollBar();
+    if (line < bar->value() + context || line > bar->value() + visible - 1 - context) {
+        bar->setValue(line - context);
+    }
 }
 
 int NavigationWindowView::currentRow() const {

@@ -20,6 +20,7 @@ public:
     EditorView& searchEditor() override;
     void showSourcePage() override;
     void focusSourceEditor() override;
+    void revealSourceSelection() override;
     int currentRow() const override;
     void setCurrentRow(int row) override;
     QString cellText(int row, int column) const override;
@@ -30,6 +31,10 @@ public:
                                      const QString& initial) override;
     void setClipboardText(const QString& text) override;
     bool processPendingEvents() override;
+
+    // Lines of context kept above a revealed selection start, when the editor holds four times as
+    // many.
+    static constexpr int kContextLines = 3;
 
 private:
     QWidget& window_;

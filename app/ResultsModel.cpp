@@ -76,20 +76,45 @@ ResultsModel::Span ResultsModel::span(int row) const {
     const std::uint32_t end = matches_->end(row, 0);
     s.start = static_cast<int>(start);
     s.length = static_cast<int>(end - start);
-    if (!lineBreaks_) {
-        lineBreaks_.emplace(*matches_->subject());
-    }
-    s.editorStart = lineBreaks_->editorPosition(start);
-    s.editorLength = lineBreaks_->editorPosition(end) - s.editorStart;
+    const SubjectPositions& positions = subjectPositions();
+    s.editorStart = positions.editorStart(start);
+    s.editorLength = end == start ? 0 : positions.editorEnd(end) - s.editorStart;
     return s;
 }
 
-void ResultsModel::followEditsFrom(std::uint64_t revision) {
+const SubjectPositions& ResultsModel::subjectPositions() const {
+    if (positions_ && positionsFor_ == sourceRevision_) {
+        return *positions_;
+    }
+    if (!sourceText_.isNull() && followedFrom_ == sourceRevision_) {
+        indexSourceText();
+    } else {
+        // Without the editor's text only the line breaks are known.
+        positions_.emplace(*matches_->subject(), SubjectPositions::Source::Subject);
+        positionsFor_ = sourceRevision_;
+    }
+    return *positions_;
+}
+
+void ResultsModel::indexSourceText() const {
+    positions_.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(sourceText_.utf16()),
+                                           static_cast<std::size_t>(sourceText_.size())),
+                       SubjectPositions::Source::EditorText);
+    positionsFor_ = followedFrom_;
+    sourceText_ = QString();
+}
+
+void ResultsModel::followEditsFrom(std::uint64_t revision, const QString& sourceText) {
     edits_.reset();
     followedFrom_ = revision;
+    const bool indexed = positions_ && positionsFor_ == revision;
+    sourceText_ = indexed ? QString() : sourceText;
 }
 
 void ResultsModel::sourceEdited(int position, int removed, int added) {
+    if (!sourceText_.isNull()) {
+        indexSourceText();  // while the text it needs is still the editor's
+    }
     edits_.edit(position, removed, added);
 }
 
@@ -108,7 +133,6 @@ void ResultsModel::clearRows() {
     beginResetModel();
     rows_ = 0;
     matches_.reset();
-    lineBreaks_.reset();
     endResetModel();
 }
 

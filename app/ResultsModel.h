@@ -37,8 +37,9 @@ public:
 
     // The whole text of a cell; empty for a cell that does not exist.
     QString cellText(int row, int column) const;
-    // Row's match position; a default Span when the row does not exist. The first call after a
-    // new run indexes the searched text's line breaks (one pass over it).
+    // Row's match position; a default Span when the row does not exist. A match of only the CR or
+    // only the LF of a line break covers that line break's position. The first call after a new
+    // run indexes the searched text's line breaks and surrogate pairs (one pass over it).
     Span span(int row) const;
     // The matches the rows show, with the text they were found in; null when there are no rows.
     const std::shared_ptr<const MatchCollection>& matches() const { return matches_; }
@@ -56,8 +57,9 @@ public:
     std::uint64_t sourceRevision() const { return sourceRevision_; }
 
     // The edits of the source editor since a run read its text at revision: called at that read,
-    // then sourceEdited for every change of the editor's document (its contentsChange).
-    void followEditsFrom(std::uint64_t revision);
+    // with the text read (line breaks as LF; shared, not copied), then sourceEdited for every
+    // change of the editor's document (its contentsChange).
+    void followEditsFrom(std::uint64_t revision, const QString& sourceText);
     void sourceEdited(int position, int removed, int added);
     // Where row's match stands in the source editor now, in editor positions: as the run recorded
     // it, moved by the edits since; nullopt for a row that does not exist, when an edit touched the
@@ -71,11 +73,19 @@ public:
     static constexpr int kDisplayLimit = 4096;
 
 private:
+    // The positions of the rows' text, built on first use.
+    const SubjectPositions& subjectPositions() const;
+    void indexSourceText() const;
+
     QStringList titles_;
     std::shared_ptr<const MatchCollection> matches_;
     int rows_ = 0;
     std::uint64_t sourceRevision_ = 0;
     SpanFollower edits_;  // since followedFrom_
     std::uint64_t followedFrom_ = 0;
-    mutable std::optional<LineBreakIndex> lineBreaks_;  // of matches_'s text, built on demand
+    // The editor's text at followedFrom_, until positions_ is built from it: at the first span() or
+    // at the first edit, so that the editor never has to copy its text for us.
+    mutable QString sourceText_;
+    mutable std::optional<SubjectPositions> positions_;
+    mutable std::uint64_t positionsFor_ = 0;  // the source revision positions_ maps
 };

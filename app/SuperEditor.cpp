@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -105,6 +106,18 @@ void SuperEditor::replaceCharacter(QChar c, const QString& replacement) {
         found.insertText(replacement);
     }
     edit.endEditBlock();
+}
+
+void SuperEditor::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers().testFlag(Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 int SuperEditor::endPosition() const {

@@ -40,7 +40,7 @@ public:
     // The content as toPlainText() gives it (line breaks as LF), for callers that convert it
     // elsewhere. Kept up to date as the document changes, so reading it costs nothing however
     // large the text is.
-    QString plainText() const;
+    QString plainText() const override;
     // The content exactly as it stands, line breaks as CR LF: unlike text(), characters that the
     // code page lacks and no-break spaces are kept.
     QString rawText() const;
@@ -55,6 +55,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // Shift+Enter breaks the line as Enter does (QPlainTextEdit would insert U+2028, which reads as
+    // a line break but is one character of the paragraph).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The number of positions; the end of the text is this position.

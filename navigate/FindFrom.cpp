@@ -1,5 +1,7 @@
 #include "FindFrom.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 
@@ -22,7 +24,12 @@ int findFrom(const Text& text, const Text& needle, int start, bool ignoreCase) {
     if (from >= text.size()) {
         return -1;
     }
-    const std::size_t at = ignoreCase ? folded(text.view()).find(folded(needle.view()), from)
-                                      : text.view().find(needle.view(), from);
-    return at == std::string_view::npos ? -1 : static_cast<int>(at) + 1;
+    const std::string foldedText = ignoreCase ? folded(text.view()) : std::string();
+    const std::string foldedNeedle = ignoreCase ? folded(needle.view()) : std::string();
+    const std::string_view haystack = ignoreCase ? std::string_view(foldedText) : text.view();
+    const std::string_view n = ignoreCase ? std::string_view(foldedNeedle) : needle.view();
+    // glibc's memmem is linear in the text (two-way), whatever the needle.
+    const void* hit = memmem(haystack.data() + from, haystack.size() - from, n.data(), n.size());
+    return hit == nullptr ? -1
+                          : static_cast<int>(static_cast<const char*>(hit) - haystack.data()) + 1;
 }

@@ -24,6 +24,9 @@ public:
     virtual EditorView& searchEditor() = 0;  // 超级编辑框3
     virtual void showSourcePage() = 0;
     virtual void focusSourceEditor() = 0;
+    // Scrolls the source editor so that the start of its selection is in view, with a few lines
+    // of context above it when the editor is tall enough.
+    virtual void revealSourceSelection() = 0;
 
     // The selected row of the results table, or -1.
     virtual int currentRow() const = 0;

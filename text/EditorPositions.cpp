@@ -29,19 +29,66 @@ int charCount(const Bytes& bytes) {
     return countPositions(bytes.view());
 }
 
-LineBreakIndex::LineBreakIndex(std::u16string_view text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+SubjectPositions::SubjectPositions(std::u16string_view text, Source source) {
+    if (source == Source::EditorText) {
+        appendEditorText(text);
+        return;
+    }
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
         if (text[i] == u'\r' && text[i + 1] == u'\n') {
-            crLf_.push_back(static_cast<std::uint32_t>(i));
+            breaks_.push_back(static_cast<std::uint32_t>(i));
             ++i;
         }
     }
 }
 
-int LineBreakIndex::editorPosition(std::uint32_t utf16Offset) const {
-    // Each CR LF that ends before utf16Offset takes two offsets but one position.
-    const auto before =
-        std::lower_bound(crLf_.begin(), crLf_.end(), utf16Offset,
-                         [](std::uint32_t cr, std::uint32_t offset) { return cr + 1 < offset; });
-    return static_cast<int>(utf16Offset) - static_cast<int>(before - crLf_.begin());
+void SubjectPositions::appendEditorText(std::u16string_view text) {
+    const std::size_t n = text.size();
+    std::uint32_t offset = end_;  // in the subject
+    for (std::size_t i = 0; i < n && !ended_; ++i, ++offset) {
+        const char16_t c = text[i];
+        if (c > u'\r' && (c < 0xD800 || c > 0xDBFF)) {
+            continue;  // most units: one offset, one position
+        }
+        if (c == 0) {
+            ended_ = true;  // the subject ends before it
+            break;
+        }
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+            ++i;  // CR LF stays two units, as in the subject
+            ++offset;
+        } else if (c == u'\n' || c == u'\r') {
+            breaks_.push_back(offset);
+            ++offset;
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
+                   text[i + 1] <= 0xDFFF) {
+            pairs_.push_back(offset);
+            ++i;
+        }
+    }
+    end_ = offset;
+}
+
+namespace {
+
+// How many of the ascending values are below limit.
+int countBelow(const std::vector<std::uint32_t>& values, std::int64_t limit) {
+    return static_cast<int>(
+        std::lower_bound(values.begin(), values.end(), limit,
+                         [](std::uint32_t v, std::int64_t l) { return std::int64_t{v} < l; }) -
+        values.begin());
+}
+
+}  // namespace
+
+int SubjectPositions::editorStart(std::uint32_t offset) const {
+    // A line break counts one less once its CR lies before offset; a pair one more.
+    return static_cast<int>(offset) - countBelow(breaks_, offset) + countBelow(pairs_, offset);
+}
+
+int SubjectPositions::editorEnd(std::uint32_t offset) const {
+    // ... once its LF does.
+    return static_cast<int>(offset) - countBelow(breaks_, std::int64_t{offset} - 1) +
+           countBelow(pairs_, offset);
 }

@@ -8,7 +8,9 @@
 
 // Editor positions: 0-based character positions in a text editor, where a single-byte character,
 // a double-byte character and a line break each count one, while the editor's text read as a Text
-// gives each line break as CR LF. Any thread.
+// gives each line break as CR LF. A character outside the Basic Multilingual Plane takes two
+// positions in the editor (its UTF-16 surrogate pair), though its code-page form is one '?'. Any
+// thread.
 
 // The number of editor positions that these bytes occupy when they stand in an editor as its text,
 // or as the start of it: a byte of 0x80 or more, or a CR, takes the byte after it along into one
@@ -16,18 +18,38 @@
 int charCount(const Text& text);
 int charCount(const Bytes& bytes);
 
-// Maps offsets into a UTF-16 text whose line breaks are CR LF (an editor's text as the match run
-// searched it) to editor positions, where each CR LF counts one. Built in one pass over the text;
-// each lookup is a binary search over the line breaks.
-class LineBreakIndex {
+// Maps offsets into a match run's subject to positions of the editor whose text the run searched.
+// The subject is the editor's text through the code page (utf16ThroughCodePage with CR LF line
+// breaks): each line break of the editor (one position) is CR LF there (two offsets), and each
+// character outside the Basic Multilingual Plane (two positions, a surrogate pair) is one '?'.
+// Every other unit is one offset and one position. Built in one pass over the text; each lookup is
+// a binary search.
+class SubjectPositions {
 public:
-    LineBreakIndex() = default;
-    explicit LineBreakIndex(std::u16string_view text);
+    // What the text given to the constructor is.
+    enum class Source {
+        EditorText,  // the editor's own text, one unit per position (line breaks as LF)
+        Subject,     // the subject itself: only its CR LF pairs are known, not its surrogate pairs
+    };
 
-    // The editor position of utf16Offset. An offset that falls between the CR and the LF of a line
-    // break maps to the position after that break.
-    int editorPosition(std::uint32_t utf16Offset) const;
+    SubjectPositions() = default;
+    SubjectPositions(std::u16string_view text, Source source);
+
+    // Reads on in the editor's text (Source::EditorText): the same as if the constructor had been
+    // given the text read so far followed by more. REQUIRES: the text read so far does not end
+    // between a CR and its LF, nor between the two units of a surrogate pair.
+    void appendEditorText(std::u16string_view more);
+
+    // The position where a range that begins at offset begins: an offset between the CR and the LF
+    // of a line break gives the position of that break.
+    int editorStart(std::uint32_t offset) const;
+    // The position where a range that ends at offset ends: an offset between the CR and the LF of a
+    // line break gives the position after that break.
+    int editorEnd(std::uint32_t offset) const;
 
 private:
-    std::vector<std::uint32_t> crLf_;  // offset of the CR of every CR LF, ascending
+    std::vector<std::uint32_t> breaks_;  // subject offset of the CR of every line break, ascending
+    std::vector<std::uint32_t> pairs_;   // subject offset of every '?' that stands for a pair
+    std::uint32_t end_ = 0;              // the subject's length so far
+    bool ended_ = false;                 // a U+0000 has ended the subject
 };

@@ -1,5 +1,6 @@
 // Source navigation on the real main window: "前找", "后找" and the results table's actions.
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -121,6 +122,18 @@ private slots:
                                                           << "abc" << 9 << 0 << "5+3";
         QTest::newRow("wide needle") << "中文中文x"
                                      << "文中" << 5 << 0 << "1+2";
+        // Characters the code page lacks are found as the user typed them, at the editor's own
+        // positions (an emoji takes two); a hit never starts inside a character.
+        QTest::newRow("after an emoji") << "😀 hello world"
+                                        << "world" << 14 << 0 << "9+5";
+        QTest::newRow("Korean") << "국 한 국"
+                                << "국" << 5 << 0 << "4+1";
+        QTest::newRow("an emoji, not a question mark") << "a😀b?c"
+                                                       << "😀" << 6 << 0 << "1+2";
+        QTest::newRow("traditional characters") << "與點c"
+                                                << "c" << 3 << 0 << "2+1";
+        QTest::newRow("caret steps over an emoji") << "a😀"
+                                                   << "z" << 3 << 0 << "1+0";
         // Nothing found: the caret goes one position back, not below 0.
         QTest::newRow("case kept") << "abab"
                                    << "AB" << 4 << 0 << "3+0";
@@ -173,6 +186,15 @@ private slots:
                                            << "a\r\nb" << 0 << 1 << QStringList{"4+3"};
         QTest::newRow("empty search text") << "abab"
                                            << "" << 1 << 1 << QStringList{"1+1"};
+        QTest::newRow("after an emoji") << "😀 hello world"
+                                        << "world" << 0 << 0 << QStringList{"9+5"};
+        QTest::newRow("Korean") << "국 한 국"
+                                << "국" << 0 << 1 << QStringList{"4+1", "4+1"};
+        QTest::newRow("an emoji, not a question mark")
+            << "a?b😀c😀"
+            << "😀" << 0 << 0 << QStringList{"3+2", "6+2", "6+2"};
+        QTest::newRow("traditional characters") << "與點c"
+                                                << "c" << 0 << 0 << QStringList{"2+1"};
     }
 
     void findAfterStepsThroughTheOccurrences() {
@@ -239,6 +261,40 @@ private slots:
         QTest::newRow("empty match") << "x*"
                                      << "ab" << 1 << "1+0"
                                      << "";
+        // Characters the code page lacks: an emoji takes two positions and is one '?' of the
+        // run's text; a combining mark, a Korean syllable and U+2028 take one.
+        QTest::newRow("after an emoji") << "world"
+                                        << "😀 hello world" << 0 << "9+5"
+                                        << "9+5";
+        QTest::newRow("after two emoji") << "a"
+                                         << "😀😀aaa" << 1 << "5+1"
+                                         << "5+1";
+        QTest::newRow("emoji inside the match") << "a.b"
+                                                << "xa😀b" << 0 << "1+4"
+                                                << "1+4";
+        QTest::newRow("Korean") << "\\S"
+                                << "국 한" << 1 << "2+1"
+                                << "2+1";
+        QTest::newRow("combining mark") << "x"
+                                        << "e\u0301x" << 0 << "2+1"
+                                        << "2+1";
+        QTest::newRow("line separator") << "b"
+                                        << "a\u2028b" << 0 << "2+1"
+                                        << "2+1";
+        // A hit never starts on the second byte of a double-byte character (點 ends in 'c').
+        QTest::newRow("traditional characters") << "c"
+                                                << "與點c" << 0 << "2+1"
+                                                << "2+1";
+        // A row of only the CR or only the LF of a line break selects that line break.
+        QTest::newRow("CR alone") << "\\r"
+                                  << "a\nb\nc" << 1 << "3+1"
+                                  << "3+1";
+        QTest::newRow("LF alone") << "\\n"
+                                  << "a\nb\nc" << 1 << "3+1"
+                                  << "3+1";
+        QTest::newRow("CR and LF as two rows") << "\\s"
+                                               << "a\nb" << 1 << "1+1"
+                                               << "";
     }
 
     void jump() {
@@ -290,6 +346,48 @@ private slots:
         insertIntoSource(5, QStringLiteral("b"));  // 中\naaabaa: row 2's match is touched
         QCOMPARE(jump(1), QStringLiteral("3+2"));  // the second occurrence of aa
         QCOMPARE(jump(0), QStringLiteral("2+2"));
+        insertIntoSource(0, QStringLiteral("😀"));  // two positions
+        QCOMPARE(jump(0), QStringLiteral("4+2"));
+    }
+
+    // Every row after edits before, inside and after the matches, in a text with characters the
+    // code page lacks.
+    void jumpAfterEditsOnEveryRow_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QStringList>("expected");  // per row
+        // 😀ab 국ab ab: rows at 2, 6 and 9.
+        QTest::newRow("before, an emoji") << 0 << 0 << "😀" << QStringList{"4+2", "8+2", "11+2"};
+        QTest::newRow("between, removed") << 4 << 2 << "" << QStringList{"2+2", "4+2", "7+2"};
+        QTest::newRow("inside the second") << 7 << 0 << "x" << QStringList{"2+2", "10+2", "10+2"};
+        QTest::newRow("after the last") << 11 << 0 << "😀" << QStringList{"2+2", "6+2", "9+2"};
+    }
+
+    void jumpAfterEditsOnEveryRow() {
+        QFETCH(int, position);
+        QFETCH(int, removed);
+        QFETCH(QString, added);
+        QFETCH(QStringList, expected);
+        QVERIFY(run(QStringLiteral("ab"), QStringLiteral("😀ab 국ab ab")));
+        QTextCursor cursor(source()->document());
+        cursor.setPosition(position);
+        cursor.setPosition(position + removed, QTextCursor::KeepAnchor);
+        cursor.insertText(added);
+        for (int row = 0; row < expected.size(); ++row) {
+            tabs()->setCurrentIndex(1);
+            doubleClickRow(row);
+            QCOMPARE(selection(), expected[row]);
+        }
+    }
+
+    // The jump reads a long source text in pieces; an emoji may straddle two of them.
+    void jumpSearchesALongTextInPieces() {
+        const QString text = QString((1 << 20) - 1, QLatin1Char('a')) + QStringLiteral("😀b\n😀x");
+        QVERIFY(run(QStringLiteral("x"), text));
+        retypeSource();
+        doubleClickRow(0);
+        QCOMPARE(selection(), QStringLiteral("%1+1").arg((1 << 20) + 5));
     }
 
     void newerJumpTakesOverARunningOne() {
@@ -303,10 +401,94 @@ private slots:
         // is what stays selected.
         QTimer::singleShot(0, table(), [this] {
             table()->selectRow(1);
-            emit table()->activated(model().index(1, 0));
+            QTest::keyClick(table(), Qt::Key_Return);
         });
         doubleClickRow(model().rowCount() - 1);
         QCOMPARE(selection(), QStringLiteral("24+2"));
+    }
+
+    // Held Enter: every repeat arrives while the jump searches; none starts a search of its own,
+    // and the row current at the last one is what gets selected.
+    void heldEnterNeverNestsJumps() {
+        QString text;
+        for (int i = 0; i < 20000; ++i) {
+            text += QStringLiteral("ab ");
+        }
+        QVERIFY(run(QStringLiteral("ab"), text));
+        retypeSource();
+        const int last = model().rowCount() - 1;
+        table()->setFocus();
+        table()->selectRow(last);
+        int selections = 0;
+        connect(source(), &QPlainTextEdit::selectionChanged, this, [&] { ++selections; });
+        for (int i = 0; i < 30; ++i) {
+            QCoreApplication::postEvent(table(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
+                                                               Qt::NoModifier, QString(), true));
+        }
+        QCoreApplication::postEvent(table(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            table(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QTest::keyClick(table(), Qt::Key_Return);
+        QCOMPARE(selection(), QStringLiteral("%1+2").arg(3 * (last - 1)));
+        QVERIFY(selections <= 2);
+    }
+
+    void singleActivationDoesNotJump() {
+        QVERIFY(run(QStringLiteral("\\w"), QStringLiteral("x y z w v")));
+        select(1, 0);
+        emit table()->activated(model().index(2, 0));  // a single click on some platforms
+        QCOMPARE(tabs()->currentIndex(), 1);
+        QCOMPARE(selection(), QStringLiteral("1+0"));
+    }
+
+    // The row double-clicked stays the table's current and selected row.
+    void doubleClickedRowStaysCurrent() {
+        QVERIFY(run(QStringLiteral("\\w"), QStringLiteral("x y z w v")));
+        doubleClickRow(2);
+        QCOMPARE(selection(), QStringLiteral("4+1"));
+        tabs()->setCurrentIndex(1);
+        QCOMPARE(table()->currentIndex().row(), 2);
+        QCOMPARE(selectedRow(), 2);
+    }
+
+    // After a jump, "前找" and "后找" the selection's start is in view, with context lines above.
+    void selectionStartComesIntoView() {
+        QString text;
+        for (int i = 0; i < 400; ++i) {
+            text += QStringLiteral("line %1\n").arg(i);
+        }
+        text += QStringLiteral("start of a long match\n");
+        for (int i = 0; i < 200; ++i) {
+            text += QStringLiteral("more %1\n").arg(i);
+        }
+        text += QStringLiteral("end");
+        QVERIFY(run(QStringLiteral("start[\\s\\S]*end"), text));
+        const auto startInView = [this] {
+            QTextCursor start(source()->document());
+            start.setPosition(source()->selectionStart());
+            const QRect r = source()->cursorRect(start);
+            const int line = source()->fontMetrics().lineSpacing();
+            return r.top() >= 3 * line && r.bottom() <= source()->viewport()->height();
+        };
+        QVERIFY(source()->viewport()->height() > 12 * source()->fontMetrics().lineSpacing());
+        doubleClickRow(0);
+        QVERIFY(source()->selectedCount() > 1000);
+        QVERIFY(startInView());
+
+        search()->setPlainText(QStringLiteral("line 5\n"));
+        select(0, 0);
+        control<QPushButton>("按钮10")->click();
+        QCOMPARE(source()->selectionStart(), text.indexOf(QStringLiteral("line 5\n")));
+        QVERIFY(startInView());
+        search()->setPlainText(QStringLiteral("line 399"));
+        control<QPushButton>("按钮10")->click();
+        QVERIFY(startInView());
+        search()->setPlainText(QStringLiteral("line 3"));
+        select(static_cast<int>(text.size()), 0);
+        control<QPushButton>("按钮9")->click();
+        QCOMPARE(source()->selectionStart(), text.indexOf(QStringLiteral("line 399")));
+        QVERIFY(startInView());
     }
 
     // ---- Copy a row's match text ----
@@ -331,6 +513,46 @@ private slots:
         QCOMPARE(dialogs_.shown.back().text, kCopied);
     }
 
+    // The box shows at most 20 lines of at most 200 characters; the clipboard gets it all.
+    void copyBoxShowsAnExcerpt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString line200(200, QLatin1Char('x'));
+        QString lines25;
+        QString lines20;
+        for (int i = 1; i <= 25; ++i) {
+            lines25 += QStringLiteral("L%1\n").arg(i);
+            if (i <= 20) {
+                lines20 += QStringLiteral("L%1").arg(i) + (i < 20 ? QStringLiteral("\r\n") : "");
+            }
+        }
+        QTest::newRow("short") << "abc"
+                               << "abc";
+        QTest::newRow("200 characters") << line200 << line200;
+        QTest::newRow("201 characters") << line200 + "y" << line200 + "……";
+        QTest::newRow("long lines")
+            << line200 + "yy\n" + line200 + "zz" << line200 + "……\r\n" + line200 + "……";
+        QTest::newRow("25 lines") << lines25 << lines20 + "……";
+    }
+
+    void copyBoxShowsAnExcerpt() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QVERIFY(run(QStringLiteral("[\\s\\S]+"), text));
+        rightClick(rowRect(0).center());
+        QCOMPARE(dialogs_.clipboard, model().cellText(0, 1));
+        QCOMPARE(dialogs_.shown.back().text, shown + kCopied);
+    }
+
+    void copyOfAHugeMatch() {
+        const QString text(1'900'000, QLatin1Char('a'));
+        QVERIFY(run(QStringLiteral("a+"), text));
+        rightClick(rowRect(0).center());
+        QCOMPARE(dialogs_.clipboard.size(), text.size());
+        QCOMPARE(dialogs_.shown.back().text,
+                 QString(200, QLatin1Char('a')) + QStringLiteral("……") + kCopied);
+    }
+
     void copiedMatchKeepsItsLineBreaks() {
         QVERIFY(run(QStringLiteral("a\\s+b"), QStringLiteral("xa\nb")));
         rightClick(rowRect(0).center());
@@ -350,6 +572,10 @@ private slots:
         QTest::newRow("not a number") << std::optional<QString>("abc") << -1;
         QTest::newRow("negative") << std::optional<QString>("-4") << -1;
         QTest::newRow("past the last row") << std::optional<QString>("41") << 1;
+        // Numbers at the ends of the int range (textToInt wraps) neither overflow nor select.
+        QTest::newRow("2^31") << std::optional<QString>("2147483648") << -1;
+        QTest::newRow("-2^31") << std::optional<QString>("-2147483648") << -1;
+        QTest::newRow("int max") << std::optional<QString>("2147483647") << 1;
     }
 
     void goToRow() {
@@ -385,6 +611,26 @@ private slots:
         // Keys still reach the table.
         QTest::keyClick(table(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(table()->currentIndex().row(), 2);
+    }
+
+    // ---- Shift+Enter ----
+
+    // Shift+Enter breaks the line as Enter does, so "后找" finds a search text typed with it.
+    void shiftEnterBreaksTheLine() {
+        for (const char* name : {"超级编辑框1", "超级编辑框2", "超级编辑框3", "超级编辑框4"}) {
+            auto* editor = control<SuperEditor>(name);
+            editor->setPlainText(QString());
+            editor->setFocus();
+            QTest::keyClicks(editor, QStringLiteral("a"));
+            QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(editor, QStringLiteral("b"));
+            QCOMPARE(editor->document()->blockCount(), 2);
+            QCOMPARE(editor->text(), Text("a\r\nb"));
+        }
+        source()->setPlainText(QStringLiteral("xa\nb"));
+        select(0, 0);
+        control<QPushButton>("按钮10")->click();
+        QCOMPARE(selection(), QStringLiteral("1+3"));
     }
 
     // ---- Closing the window during a long search ----

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <QString>
+
 #include "Text.h"
 
 // What the handlers use of a multi-line text editor, in editor positions (EditorPositions.h).
@@ -14,6 +16,10 @@ public:
 
     // The whole content, every line break as CR LF. Converts the whole document.
     virtual Text text() const = 0;
+    // The whole content as the editor holds it, one UTF-16 unit per position: every line break as
+    // LF, a character outside the Basic Multilingual Plane as its two surrogates. Shares the
+    // editor's copy: constant time.
+    virtual QString plainText() const = 0;
     // Replaces the whole content; CR LF, lone CR and lone LF become line breaks.
     virtual void setText(const Text& text) = 0;
 
