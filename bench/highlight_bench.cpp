@@ -34,44 +34,10 @@
 #include "ResultsModel.h"
 #include "SourceText.h"
 #include "SuperEditor.h"
+#include "Timing.h"
 #include "UserDialogs.h"
 
 namespace {
-
-struct Timing {
-    double wall = 0;  // milliseconds
-    double cpu = 0;
-};
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-template <class F>
-Timing timed(F action) {
-    QElapsedTimer clock;
-    const double cpu = threadCpuMs();
-    clock.start();
-    action();
-    return {clock.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
-}
-
-// The median of five timings of action (wall and CPU sorted on their own).
-template <class F>
-Timing medianOfFive(F action) {
-    double wall[5];
-    double cpu[5];
-    for (int i = 0; i < 5; ++i) {
-        const Timing t = timed(action);
-        wall[i] = t.wall;
-        cpu[i] = t.cpu;
-    }
-    std::sort(std::begin(wall), std::end(wall));
-    std::sort(std::begin(cpu), std::end(cpu));
-    return {wall[2], cpu[2]};
-}
 
 void settle(int ms = 50) {
     QEventLoop loop;
@@ -102,9 +68,9 @@ Figures measure(SuperEditor* editor) {
     for (int i = 0; i < 3; ++i) {
         bar->setValue(places[i]);
         settle();
-        f.repaint[i] = medianOfFive([&] { editor->viewport()->repaint(); });
+        f.repaint[i] = medianOfFive([&] { return timed([&] { editor->viewport()->repaint(); }); });
     }
-    f.bar = medianOfFive([&] { bar->repaint(); });
+    f.bar = medianOfFive([&] { return timed([&] { bar->repaint(); }); });
     bar->setValue(places[1]);
     settle();
     std::vector<double> wall;
@@ -207,8 +173,10 @@ int main(int argc, char** argv) {
     const double rssAfter = rssMb();
     // Each edit has the strip count its marks again at its next paint.
     const Timing recount = medianOfFive([&] {
-        QTextCursor(source->document()).insertText(QStringLiteral("x"));
-        bar->repaint();
+        return timed([&] {
+            QTextCursor(source->document()).insertText(QStringLiteral("x"));
+            bar->repaint();
+        });
     });
     for (const QSize& size : sizes) {
         measureAt(size, "highlighted");

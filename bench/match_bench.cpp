@@ -47,6 +47,7 @@
 #include "ResultsModel.h"
 #include "SourceText.h"
 #include "SuperEditor.h"
+#include "Timing.h"
 #include "UserDialogs.h"
 
 namespace {
@@ -65,43 +66,6 @@ void waitFor(Done done) {
     while (!done()) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-}
-
-// Wall-clock and user-interface thread CPU time of one action, in milliseconds. The CPU time
-// shows the action's own cost when other processes share the machine.
-struct Timing {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-template <class F>
-Timing timed(F action) {
-    QElapsedTimer clock;
-    const double cpu = threadCpuMs();
-    clock.start();
-    action();
-    return {clock.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
-}
-
-// The median of five runs of f, each returning a Timing (wall and CPU sorted on their own).
-template <class F>
-Timing medianOfFive(F f) {
-    double wall[5];
-    double cpu[5];
-    for (int i = 0; i < 5; ++i) {
-        const Timing t = f();
-        wall[i] = t.wall;
-        cpu[i] = t.cpu;
-    }
-    std::sort(std::begin(wall), std::end(wall));
-    std::sort(std::begin(cpu), std::end(cpu));
-    return {wall[2], cpu[2]};
 }
 
 // Activates a row as a double click does and times the jump.
