@@ -1,10 +1,21 @@
 #pragma once
 
+#include <vector>
+
 #include <QPointF>
 #include <QRect>
-#include <QTextBlock>
+
+#include "WordWrapLayout.h"
 
 class QPainter;
+
+// A visual line that an editor shows: line.layout is drawn with its top-left corner at origin,
+// in viewport coordinates.
+struct ShownLine {
+    WordWrapLayout::Line line;
+    QPointF origin;
+    bool breakAfter = false;  // the last line of a block that a line break follows
+};
 
 // What an editor paints under its text on each paint of its viewport, before the text, the
 // selection and the caret. It paints only: it changes nothing of the editor.
@@ -12,9 +23,8 @@ class EditorUnderlay {
 public:
     virtual ~EditorUnderlay() = default;
 
-    // painter paints on the viewport, clipped to exposed. first is the first block the viewport
-    // shows; its top-left corner lies at offset, in viewport coordinates, and every later block
-    // follows the one before it by that block's height.
-    virtual void paintUnder(QPainter& painter, const QRect& exposed, const QTextBlock& first,
-                            const QPointF& offset) = 0;
+    // painter paints on the viewport, clipped to exposed; lines are the visual lines that reach
+    // into the exposed part, top to bottom.
+    virtual void paintUnder(QPainter& painter, const QRect& exposed,
+                            const std::vector<ShownLine>& lines) = 0;
 };

@@ -44,8 +44,8 @@ std::optional<SpanFollower::Range> followed(const ResultsModel& results, int row
 // breakAfter when the block's line break follows it.
 struct MatchHighlight::VisibleLine {
     QTextLine line;
-    QPointF origin;  // of its block's layout, in viewport coordinates
-    int blockPosition;
+    QPointF origin;     // of its layout, in viewport coordinates
+    int blockPosition;  // the document position of its layout's first character
     int start;
     int end;
     bool breakAfter;
@@ -124,44 +124,16 @@ int MatchHighlight::firstRowStartingFrom(int position) const {
     return lo;
 }
 
-void MatchHighlight::paintUnder(QPainter& painter, const QRect& exposed, const QTextBlock& first,
-                                const QPointF& offset) {
-    if (!hasMatches()) {
+void MatchHighlight::paintUnder(QPainter& painter, const QRect& /*exposed*/,
+                                const std::vector<ShownLine>& shown) {
+    if (!hasMatches() || shown.empty()) {
         return;
     }
-    // The visual lines that the exposed part shows, top to bottom.
     std::vector<VisibleLine> lines;
-    const QAbstractTextDocumentLayout* layout = editor_.document()->documentLayout();
-    const qreal bottom = std::min(exposed.bottom(), editor_.viewport()->height());
-    qreal top = offset.y();
-    for (QTextBlock block = first; block.isValid() && top <= bottom; block = block.next()) {
-        const qreal height = layout->blockBoundingRect(block).height();
-        const QTextLayout* text = block.layout();
-        if (block.isVisible() && top + height >= exposed.top() && text != nullptr) {
-            const QPointF origin = QPointF(offset.x(), top) + text->position();
-            const int count = text->lineCount();
-            // The first line that reaches into the exposed part (lines lie top to bottom).
-            int i = 0;
-            for (int hi = count; i < hi;) {
-                const int mid = i + (hi - i) / 2;
-                const QTextLine line = text->lineAt(mid);
-                if (origin.y() + line.y() + line.height() < exposed.top()) {
-                    i = mid + 1;
-                } else {
-                    hi = mid;
-                }
-            }
-            for (; i < count; ++i) {
-                const QTextLine line = text->lineAt(i);
-                if (origin.y() + line.y() > bottom) {
-                    break;
-                }
-                const int start = block.position() + line.textStart();
-                lines.push_back({line, origin, block.position(), start, start + line.textLength(),
-                                 i == count - 1 && block.next().isValid()});
-            }
-        }
-        top += height;
+    lines.reserve(shown.size());
+    for (const ShownLine& s : shown) {
+        lines.push_back({s.line.line, s.origin, s.line.layoutPosition, s.line.start(), s.line.end(),
+                         s.breakAfter});
     }
     if (lines.empty()) {
         return;
@@ -218,20 +190,7 @@ int MatchHighlight::rowAfterLost(int row) const {
 }
 
 int MatchHighlight::positionOfLine(int line) const {
-    const QTextDocument* doc = editor_.document();
-    if (line >= doc->lineCount()) {
-        return doc->characterCount();
-    }
-    const QTextBlock block = doc->findBlockByLineNumber(line);
-    if (!block.isValid()) {
-        return doc->characterCount();
-    }
-    const int within = line - block.firstLineNumber();
-    const QTextLayout* layout = block.layout();
-    if (within > 0 && layout != nullptr && within < layout->lineCount()) {
-        return block.position() + layout->lineAt(within).textStart();
-    }
-    return block.position();
+    return editor_.estimatedPositionOfLine(line);
 }
 
 QRect MatchHighlight::stripRect() const {
@@ -320,17 +279,11 @@ void MatchHighlight::paintStrip() {
         current >= 0 ? followed(results_, current) : std::nullopt;
     const qint64 lines = qint64{bar_.maximum()} - bar_.minimum() + bar_.pageStep();
     if (span && lines > 0) {
-        const QTextBlock block = editor_.document()->findBlock(span->start);
-        if (block.isValid()) {
-            int line = block.firstLineNumber();
-            if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
-                line += layout->lineForTextPosition(span->start - block.position()).lineNumber();
-            }
-            const int y = strip.top() + static_cast<int>(line * strip.height() / lines);
-            painter.fillRect(
-                QRect(strip.left() - 1, std::min(y, strip.bottom() - 1), strip.width() + 1, 2),
-                kOrange);
-        }
+        const int line = editor_.estimatedLineNumberOf(span->start);
+        const int y = strip.top() + static_cast<int>(line * strip.height() / lines);
+        painter.fillRect(
+            QRect(strip.left() - 1, std::min(y, strip.bottom() - 1), strip.width() + 1, 2),
+            kOrange);
     }
 }
 

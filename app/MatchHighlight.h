@@ -41,8 +41,8 @@ public:
     static QColor matchBackground(const QPalette& palette, bool current);
 
     // EditorUnderlay
-    void paintUnder(QPainter& painter, const QRect& exposed, const QTextBlock& first,
-                    const QPointF& offset) override;
+    void paintUnder(QPainter& painter, const QRect& exposed,
+                    const std::vector<ShownLine>& lines) override;
 
 protected:
     // The scroll bar's paint (the strip over it), and clicks and drags on the strip.

@@ -41,20 +41,15 @@ void NavigationWindowView::focusSourceEditor() {
 void NavigationWindowView::revealSourceSelection() {
     SuperEditor* editor = c_.超级编辑框2;
     const int position = editor->selectionStart();
-    const QTextBlock block = editor->document()->findBlock(position);
-    // The editor's scroll bar counts lines, wrapped lines included, as the blocks' line numbers
-    // do once the layout has laid them out; the layout lays a block out when asked for its size.
-    editor->document()->documentLayout()->blockBoundingRect(block);
-    int line = block.firstLineNumber();
-    if (const QTextLayout* layout = block.layout(); layout != nullptr && layout->lineCount() > 0) {
-        line += layout->lineForTextPosition(position - block.position()).lineNumber();
-    }
+    editor->holdView();
+    // The editor's scroll bar counts visual lines, wrapped lines included.
+    const int line = editor->lineNumberOf(position);
     const int visible = std::max(
         1, editor->viewport()->height() / std::max(1, editor->fontMetrics().lineSpacing()));
     const int context = visible >= 4 * kContextLines ? kContextLines : 0;
     QScrollBar* bar = editor->verticalScrollBar();
     if (line < bar->value() + context || line > bar->value() + visible - 1 - context) {
-        bar->setValue(line - context);
+        editor->setTopLine(line - context);
     }
 }
 

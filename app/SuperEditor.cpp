@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <climits>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 
 #include "PlainTextMirror.h"
 #include "TextQt.h"
 #include "WordWrapLayout.h"
+#include "WrapLines.h"
 
 namespace {
 
@@ -44,9 +49,9 @@ QStringList needleLines(const Text& needle) {
 SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
     // A layout of our own, so that a long line without break opportunities loads in linear time.
     auto* doc = new QTextDocument(this);
-    auto* layout = new WordWrapLayout(doc, viewport());
-    layout->setPaintDevice(viewport());
-    doc->setDocumentLayout(layout);
+    layout_ = new WordWrapLayout(doc, viewport());
+    layout_->setPaintDevice(viewport());
+    doc->setDocumentLayout(layout_);
     setDocument(doc);
     mirror_ = new PlainTextMirror(doc, this);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -64,6 +69,23 @@ SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
                p.color(QPalette::Inactive, QPalette::Text));
     setPalette(p);
     connect(document(), &QTextDocument::contentsChanged, this, [this] { ++revision_; });
+    // QPlainTextEdit keeps the cursor in view through the block's own layout, which a huge block
+    // does not use.
+    // Later, when the action that moved it is done: an edit may move the cursor far into a huge
+    // block only for the action to put it back.
+    revealLater_.setSingleShot(true);
+    revealLater_.setInterval(0);
+    connect(&revealLater_, &QTimer::timeout, this, [this] {
+        if (hasHugeBlocks()) {
+            reveal(textCursor().position());
+        }
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (hasHugeBlocks()) {
+            revealLater_.start();
+        }
+    });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { limitScrollRange(); });
 }
 
 QString SuperEditor::plainText() const {
@@ -109,6 +131,10 @@ void SuperEditor::replaceCharacter(QChar c, const QString& replacement) {
 }
 
 void SuperEditor::keyPressEvent(QKeyEvent* event) {
+    if (hasHugeBlocks() && moveForKey(event)) {
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         event->modifiers().testFlag(Qt::ShiftModifier)) {
         QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
@@ -248,9 +274,14 @@ void SuperEditor::scrollContentsBy(int dx, int dy) {
 
 void SuperEditor::paintEvent(QPaintEvent* event) {
     layOutTopBlock();
+    if (hasHugeBlocks()) {
+        paintLines(event);
+        return;
+    }
     if (underlay_ != nullptr) {
         QPainter painter(viewport());
-        underlay_->paintUnder(painter, event->rect(), firstVisibleBlock(), contentOffset());
+        const QRect exposed = event->rect();
+        underlay_->paintUnder(painter, exposed, shownLines(exposed.top(), exposed.bottom() + 1));
     }
     QPlainTextEdit::paintEvent(event);
 }

@@ -1,21 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QPlainTextEdit>
+#include <QTextLayout>
+#include <QTimer>
 
 #include "EditorUnderlay.h"
 #include "EditorView.h"
 #include "Text.h"
 
 class PlainTextMirror;
+class WordWrapLayout;
 
 // The multi-line plain-text editor of the main window (超级编辑框). Its text property reads every
 // line break as CR LF; writing accepts CR LF, lone LF and lone CR as line breaks. Each character
 // and each line break is one editor position. The selection shows only while the editor has the
 // focus; Tab and Shift+Tab move the focus on rather than insert a tab. The selection properties
 // convert only what they return, never the whole document, so they stay fast on a text of many
-// megabytes. User-interface thread only.
+// megabytes.
+//
+// A block too long for one QTextLayout (see WordWrapLayout) is laid out in pieces, which
+// QPlainTextEdit does not know of: while the text holds such a block, the editor paints its
+// lines, turns clicks into positions and moves the cursor by keys itself, and keeps the cursor's
+// line in view. User-interface thread only.
 class SuperEditor : public QPlainTextEdit, public EditorView {
     Q_OBJECT
 
@@ -52,12 +61,34 @@ public:
     // valid while the editor may paint: unset it first, or make it a child of the editor.
     void setUnderlay(EditorUnderlay* underlay);
 
+    // The visual lines that the viewport shows from y top to y bottom, top to bottom.
+    std::vector<ShownLine> shownLines(qreal top, qreal bottom) const;
+    // The caret's rectangle at position, in viewport coordinates; empty when it is not shown.
+    QRect positionRect(int position) const;
+    // The position nearest to point of the viewport.
+    int positionAt(const QPoint& point) const;
+    // The number of the visual line that holds position in the whole text (laid out as far as
+    // needed), and estimated without laying anything out; the position where a visual line
+    // starts, estimated likewise.
+    int lineNumberOf(int position) const;
+    int estimatedLineNumberOf(int position) const;
+    int estimatedPositionOfLine(int line) const;
+    // Scrolls so that visual line line is the top line shown (as far as the text reaches). The
+    // view then stays as it is until the cursor moves again.
+    void setTopLine(int line);
+    // Keeps the view as it is until the cursor moves again.
+    void holdView();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     // Shift+Enter breaks the line as Enter does (QPlainTextEdit would insert U+2028, which reads as
     // a line break but is one character of the paragraph).
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     // The number of positions; the end of the text is this position.
@@ -66,6 +97,29 @@ private:
     void selectRemembered();
     // Lays out the block of the top line shown as far as the view needs it.
     void layOutTopBlock();
+
+    // Whether the text holds a block laid out in pieces.
+    bool hasHugeBlocks() const;
+    // Paints the viewport line by line, for a text with such blocks.
+    void paintLines(QPaintEvent* event);
+    // Moves the cursor or deletes for a key as QPlainTextEdit would, where it cannot; false
+    // when the key is not such a key or QPlainTextEdit can handle it.
+    bool moveForKey(QKeyEvent* event);
+    // The next or previous cursor position from position: a character or a word further.
+    int step(int position, bool forward, QTextLayout::CursorMode mode) const;
+    // The word at position, as a double click selects it: its start and end.
+    std::pair<int, int> wordAt(int position) const;
+    // Scrolls so that position's line is shown.
+    void reveal(int position);
+    // The number of whole lines the viewport shows.
+    int linesShown() const;
+    // The most the vertical scroll bar may go: the last line as the view's bottom line.
+    void limitScrollRange();
+
+    WordWrapLayout* layout_;  // owned by the document
+    bool selecting_ = false;
+    QTimer revealLater_;  // shows the cursor's line once the action that moved it is done  // the
+                          // left button is down on the text, in a text with huge blocks
 
     PlainTextMirror* mirror_;  // owned by the editor
     EditorUnderlay* underlay_ = nullptr;

@@ -1,78 +1,14 @@
 #include "WordWrapLayout.h"
 
+#include <algorithm>
 #include <climits>
 
-#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextBoundaryFinder>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QWidget>
-#include <QtMath>
 
-// Why this class exists: with WrapAtWordBoundaryOrAnywhere, QTextLine first measures the text from
-// the line's start up to the next break opportunity, and only when that does not fit does it lay
-// the line out again breaking anywhere. On a line without break opportunities every wrapped line
-// so measures the whole rest of the block, so a block of n characters costs about n * n / w for
-// lines of w characters (1 M characters: half a minute). QPlainTextDocumentLayout lays out a block
-// with one wrap mode for all its lines; this layout picks the mode line by line instead.
-
-namespace {
-
-// Where, after a line's start, QTextLine may first end a word: a line-break opportunity or a
-// white-space character (it breaks at those, whatever the line-breaking rules say around them).
-// In a huge block the line-breaking rules are applied to a window of the text at a time, so that
-// a block laid out only in part is not analysed in full.
-class BreakScanner {
-public:
-    explicit BreakScanner(const QString& text)
-        : text_(text), window_(text.size() > WordWrapLayout::kHugeBlock ? kWindow : INT_MAX) {}
-
-    // The first such position after p, or the text's length. REQUIRES: p does not decrease from
-    // one call to the next (so that a block is scanned once).
-    int after(int p) {
-        const int size = static_cast<int>(text_.size());
-        if (windowEnd_ < size && p + WordWrapLayout::kLongRun + 2 > windowEnd_) {
-            // A few characters before p as context; the window's own ends are no opportunities.
-            windowStart_ = window_ == INT_MAX ? 0 : std::max(0, p - kContext);
-            windowEnd_ = window_ == INT_MAX ? size : std::min(size, p + window_);
-            finder_ =
-                QTextBoundaryFinder(QTextBoundaryFinder::Line, text_.constData() + windowStart_,
-                                    windowEnd_ - windowStart_);
-            boundary_ = windowStart_;
-        }
-        while (boundary_ != -1 && boundary_ <= p) {
-            const qsizetype next = finder_.toNextBoundary();
-            boundary_ = next == -1 || windowStart_ + next >= windowEnd_
-                            ? (windowEnd_ == size ? -1 : windowEnd_)
-                            : static_cast<int>(windowStart_ + next);
-        }
-        if (space_ <= p) {
-            space_ = p + 1;
-            while (space_ < size && !text_[space_].isSpace()) {
-                ++space_;
-            }
-        }
-        return std::min(boundary_ == -1 ? size : boundary_, std::min(space_, size));
-    }
-
-private:
-    static constexpr int kWindow = 1 << 16;
-    static constexpr int kContext = 64;
-
-    const QString& text_;
-    const int window_;
-    QTextBoundaryFinder finder_;
-    int windowStart_ = 0;
-    int windowEnd_ = -1;  // before the first window
-    int boundary_ = 0;
-    int space_ = 0;
-};
-
-}  // namespace
+#include "WrapLines.h"
 
 WordWrapLayout::WordWrapLayout(QTextDocument* document, QWidget* viewport)
     : QPlainTextDocumentLayout(document), viewport_(viewport) {
@@ -82,26 +18,89 @@ WordWrapLayout::WordWrapLayout(QTextDocument* document, QWidget* viewport)
             [this] { emit documentSizeChanged(documentSize()); });
 }
 
+qreal WordWrapLayout::lineWidth() const {
+    const qreal width = viewport_ ? viewport_->width() : 0;
+    // Not shown yet: one line per block, as the base class does.
+    return (width <= 0 ? qreal(INT_MAX) : width) - 2 * document()->documentMargin();
+}
+
+HugeBlockSetup WordWrapLayout::setupFor(const QTextBlock& block) const {
+    HugeBlockSetup setup;
+    setup.block = block;
+    setup.device = viewport_;
+    setup.font = document()->defaultFont();
+    setup.option = document()->defaultTextOption();
+    setup.width = lineWidth();
+    setup.margin = document()->documentMargin();
+    return setup;
+}
+
+HugeBlockLayout* WordWrapLayout::hugeLayout(const QTextBlock& block) const {
+    auto* huge = dynamic_cast<HugeBlockLayout*>(block.userData());
+    if (huge == nullptr) {
+        huge = new HugeBlockLayout(hugeBlocks_);
+        QTextBlock(block).setUserData(huge);
+        // What the block's own layout held is laid out by pieces now.
+        block.layout()->clearLayout();
+    }
+    const int length = block.length() - 1;
+    if (!huge->fits(length, lineWidth())) {
+        huge->reset(length, lineWidth());
+    }
+    return huge;
+}
+
 QRectF WordWrapLayout::blockBoundingRect(const QTextBlock& block) const {
     if (!block.isValid()) {
         return QRectF();
     }
     auto* self = const_cast<WordWrapLayout*>(this);
+    const qreal margin = document()->documentMargin();
+    if (isHuge(block)) {
+        // Reading a piece's text asks for the block's size again: what is laid out so far tells.
+        if (!layingOut_) {
+            self->layOutHuge(block, linesNeeded(block));
+        }
+        if (!block.isVisible()) {
+            return QRectF();
+        }
+        const qreal height = hugeLayout(block)->height(setupFor(block));
+        return QRectF(0, 0, lineWidth() + 2 * margin,
+                      height + (block.next().isValid() ? 0 : margin));
+    }
     // The base class lays out a block without lines itself; give it one laid out here.
     if (block.layout()->lineCount() == 0) {
-        self->layOut(block, need(block, true));
-    } else if (isPartial(block)) {
-        self->extend(block, need(block, true));
+        self->layOut(block);
     }
-    QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
-    if (block.isVisible() && isPartial(block)) {
-        const QTextLayout* layout = block.layout();
-        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-        const qreal perLine = (last.y() + last.height()) / layout->lineCount();
-        const qreal margin = block.next().isValid() ? 0 : document()->documentMargin();
-        rect.setHeight(perLine * block.lineCount() + margin);
+    return QPlainTextDocumentLayout::blockBoundingRect(block);
+}
+
+void WordWrapLayout::setLineCount(const QTextBlock& block, int lines) {
+    const int oldCount = document()->lineCount();
+    QTextBlock(block).setLineCount(block.isVisible() ? lines : 0);
+    if (document()->lineCount() != oldCount) {
+        sizeChangedLater_.start();
     }
-    return rect;
+}
+
+void WordWrapLayout::layOutHuge(const QTextBlock& block, int lines) {
+    HugeBlockLayout* huge = hugeLayout(block);
+    const HugeBlockSetup setup = setupFor(block);
+    {
+        const Busy busy(layingOut_);
+        huge->layOut(setup, lines, -1);
+    }
+    setLineCount(block, huge->lineCount(setup));
+}
+
+void WordWrapLayout::layOut(const QTextBlock& block) {
+    QTextDocument* doc = document();
+    QTextLayout* layout = block.layout();
+    const qreal margin = doc->documentMargin();
+    const QString text = block.text();
+    wrapLines(*layout, text, doc->defaultTextOption(), lineWidth(), margin,
+              [](const QTextLine&, int) { return false; });
+    setLineCount(block, layout->lineCount());
 }
 
 void WordWrapLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
@@ -113,69 +112,73 @@ void WordWrapLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     // The text added decides: a block count that did not change means that the text removed
     // held no more line breaks than that.
     const QTextBlock last = doc->findBlock(qMax(from, from + charsAdded - 1));
-    if (first != last || !sameBlockCount || !first.isValid() || first.length() == 0) {
-        // Several blocks: the base class only drops their layouts, to be made again on demand.
-        // A huge block among them is laid out here as far as the view needs it instead: asked
-        // for its size by the base class's signals, it would be laid out as far as the text
-        // cursor, which an edit leaves at its end.
-        bool huge = false;
-        for (QTextBlock b = first; b.isValid() && !huge; b = b.next()) {
-            huge = b.length() > kHugeBlock + 1;
-            if (b == last) {
-                break;
+    const bool oneBlock = first == last && sameBlockCount && first.isValid() && first.length() > 0;
+
+    // The huge layouts of the blocks changed: kept as far as the edit allows, made, or dropped.
+    bool huge = false;
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        if (isHuge(b)) {
+            huge = true;
+            auto* known = dynamic_cast<HugeBlockLayout*>(b.userData());
+            if (known != nullptr && oneBlock) {
+                known->edited(from - b.position(), b.length() - 1);
+            } else if (known != nullptr) {
+                known->reset(b.length() - 1, lineWidth());
             }
+        } else if (dynamic_cast<HugeBlockLayout*>(b.userData()) != nullptr) {
+            b.setUserData(nullptr);
         }
-        if (!huge) {
-            QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
-            return;
+        if (b == last) {
+            break;
         }
-        const bool wasBlocked = blockSignals(true);
-        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
-        blockSignals(wasBlocked);
-        for (QTextBlock b = first; b.isValid(); b = b.next()) {
-            if (b.length() > kHugeBlock + 1) {
-                layOut(b, need(b, false));
-            }
-            if (b == last) {
-                break;
-            }
-        }
-        sizeChangedLater_.start();
+    }
+
+    if (oneBlock && huge) {
+        layOutHuge(first, linesNeeded(first));
         emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
         return;
     }
-    // An edit within one block: the base class would lay the block out again itself. The text
-    // cursor may still stand where the edit left it, far into a huge block, so only the view
-    // counts here.
-    const qreal oldHeight = first.layout()->lineCount() == 0
-                                ? -1.
-                                : QPlainTextDocumentLayout::blockBoundingRect(first).height();
-    const int oldLines = first.lineCount();
-    layOut(first, need(first, false));
-    if (first.lineCount() == oldLines &&
-        QPlainTextDocumentLayout::blockBoundingRect(first).height() == oldHeight) {
-        emit updateBlock(first);
-    } else {
-        emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
+    if (oneBlock) {
+        // An edit within one block: the base class would lay the block out again itself.
+        const qreal oldHeight = first.layout()->lineCount() == 0
+                                    ? -1.
+                                    : QPlainTextDocumentLayout::blockBoundingRect(first).height();
+        const int oldLines = first.lineCount();
+        layOut(first);
+        if (first.lineCount() == oldLines &&
+            QPlainTextDocumentLayout::blockBoundingRect(first).height() == oldHeight) {
+            emit updateBlock(first);
+        } else {
+            emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
+        }
+        return;
     }
+    if (!huge) {
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        return;
+    }
+    // Several blocks: the base class only drops their layouts, to be made again on demand. A
+    // huge block among them is laid out here as far as the view needs it.
+    const bool wasBlocked = blockSignals(true);
+    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    blockSignals(wasBlocked);
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        if (isHuge(b)) {
+            layOutHuge(b, linesNeeded(b));
+        }
+        if (b == last) {
+            break;
+        }
+    }
+    sizeChangedLater_.start();
+    emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
 }
 
-bool WordWrapLayout::isPartial(const QTextBlock& block) {
-    const QTextLayout* layout = block.layout();
-    const int count = layout->lineCount();
-    if (count == 0) {
-        return false;
-    }
-    const QTextLine last = layout->lineAt(count - 1);
-    return last.textStart() + last.textLength() < block.length() - 1;
-}
-
-WordWrapLayout::Need WordWrapLayout::need(const QTextBlock& block, bool withCursor) const {
-    Need result;
+int WordWrapLayout::linesNeeded(const QTextBlock& block) const {
     const auto* editor =
         viewport_ ? qobject_cast<const QPlainTextEdit*>(viewport_->parentWidget()) : nullptr;
     if (editor == nullptr) {
-        return result;
+        return 1;
     }
     const qreal lineHeight =
         std::max(1., QFontMetricsF(document()->defaultFont(), viewport_).lineSpacing());
@@ -185,86 +188,114 @@ WordWrapLayout::Need WordWrapLayout::need(const QTextBlock& block, bool withCurs
     if (top >= block.lineCount()) {
         top = 0;
     }
-    result.lines = top + kScreensAhead * screen;
-    if (withCursor) {
-        const QTextCursor cursor = editor->textCursor();
-        const int end = std::max(cursor.position(), cursor.anchor()) - block.position();
-        result.position = std::min(end, block.length() - 1);
+    return top + kScreensAhead * screen;
+}
+
+WordWrapLayout::Line WordWrapLayout::lineAt(const QTextBlock& block, int index) const {
+    Line result;
+    result.block = block;
+    if (!block.isValid() || index < 0) {
+        return result;
     }
+    if (isHuge(block)) {
+        auto* self = const_cast<WordWrapLayout*>(this);
+        HugeBlockLayout* huge = hugeLayout(block);
+        const HugeBlockSetup setup = setupFor(block);
+        HugeBlockLayout::Line line;
+        {
+            const Busy busy(self->layingOut_);
+            line = huge->lineAt(setup, index);
+        }
+        self->setLineCount(block, huge->lineCount(setup));
+        if (!line.valid()) {
+            return result;
+        }
+        result.index = line.index;
+        result.line = line.line;
+        result.layout = line.layout.get();
+        result.keep = line.layout;
+        result.layoutPosition = block.position() + line.layoutStart;
+        result.layoutBottom = line.pieceBottom;
+        return result;
+    }
+    blockBoundingRect(block);
+    const QTextLayout* layout = block.layout();
+    if (index >= layout->lineCount()) {
+        return result;
+    }
+    result.index = index;
+    result.line = layout->lineAt(index);
+    result.layout = layout;
+    result.layoutPosition = block.position();
+    const QTextLine lastLine = layout->lineAt(layout->lineCount() - 1);
+    result.layoutBottom = lastLine.y() + lineAdvance(lastLine);
     return result;
 }
 
-void WordWrapLayout::extend(const QTextBlock& block, const Need& need) {
-    const QTextLayout* layout = block.layout();
-    const int count = layout->lineCount();
-    const QTextLine last = layout->lineAt(count - 1);
-    if (count >= need.lines && last.textStart() + last.textLength() > need.position) {
-        return;
+WordWrapLayout::Line WordWrapLayout::lineFor(int position) const {
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid()) {
+        return Line();
     }
-    // Twice as far at least, so that scrolling down a huge block lays it out in linear time.
-    layOut(block, {std::max(need.lines, 2 * count), need.position});
+    const int offset = position - block.position();
+    if (isHuge(block)) {
+        auto* self = const_cast<WordWrapLayout*>(this);
+        HugeBlockLayout* huge = hugeLayout(block);
+        const HugeBlockSetup setup = setupFor(block);
+        HugeBlockLayout::Line line;
+        {
+            const Busy busy(self->layingOut_);
+            line = huge->lineFor(setup, offset);
+        }
+        self->setLineCount(block, huge->lineCount(setup));
+        return line.valid() ? lineAt(block, line.index) : Line();
+    }
+    blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(offset);
+    return lineAt(block, line.isValid() ? line.lineNumber() : block.layout()->lineCount() - 1);
 }
 
-void WordWrapLayout::layOut(const QTextBlock& block, const Need& need) {
-    QTextDocument* doc = document();
-    QTextLayout* layout = block.layout();
-    QTextOption option = doc->defaultTextOption();
-    const QTextOption::WrapMode mode = option.wrapMode();
-    layout->setTextOption(option);
-
-    const qreal margin = doc->documentMargin();
-    qreal width = viewport_ ? viewport_->width() : 0;
-    if (width <= 0) {
-        width = qreal(INT_MAX);  // not shown yet: one line per block, as the base class does
+int WordWrapLayout::estimatedLineNumber(int position) const {
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid()) {
+        return std::max(0, document()->lineCount() - 1);
     }
-    width -= 2 * margin;
-
-    const QString text = block.text();
-    const bool huge = text.size() > kHugeBlock;
-    // Kept after the layout, so that painting does not analyse the whole text again.
-    if (huge) {
-        layout->setCacheEnabled(true);
+    const int offset = position - block.position();
+    int within = 0;
+    if (isHuge(block)) {
+        within = hugeLayout(block)->estimatedLineOf(setupFor(block), offset);
+    } else if (const QTextLayout* layout = block.layout(); layout->lineCount() > 0) {
+        within = layout->lineForTextPosition(offset).lineNumber();
     }
-    BreakScanner breaks(text);
-    qreal height = 0;
-    int lineCount = 0;
-    int end = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        if (mode == QTextOption::WrapAtWordBoundaryOrAnywhere) {
-            const int start = line.textStart();
-            option.setWrapMode(breaks.after(start) - start > kLongRun
-                                   ? QTextOption::WrapAnywhere
-                                   : QTextOption::WrapAtWordBoundaryOrAnywhere);
-            layout->setTextOption(option);
-        }
-        line.setLeadingIncluded(true);
-        line.setLineWidth(width);
-        line.setPosition(QPointF(margin, height));
-        height += line.height();
-        if (line.leading() < 0) {
-            height += qCeil(line.leading());
-        }
-        ++lineCount;
-        end = line.textStart() + line.textLength();
-        if (huge && lineCount >= need.lines && end > need.position) {
-            break;
-        }
-    }
-    layout->endLayout();
-    option.setWrapMode(mode);
-    layout->setTextOption(option);
+    return block.firstLineNumber() + std::clamp(within, 0, std::max(0, block.lineCount() - 1));
+}
 
-    // The lines of a block laid out in part: those laid out, and the rest estimated at as many
-    // characters a line.
-    const int remaining = static_cast<int>(text.size()) - end;
-    const int lines =
-        remaining <= 0 || end == 0
-            ? lineCount
-            : lineCount + static_cast<int>((qint64{remaining} * lineCount + end - 1) / end);
-    const int oldCount = doc->lineCount();
-    QTextBlock(block).setLineCount(block.isVisible() ? lines : 0);
-    if (doc->lineCount() != oldCount) {
-        sizeChangedLater_.start();
+int WordWrapLayout::estimatedPosition(int lineNumber) const {
+    const QTextDocument* doc = document();
+    if (lineNumber >= doc->lineCount()) {
+        return doc->characterCount();
+    }
+    const QTextBlock block = doc->findBlockByLineNumber(lineNumber);
+    if (!block.isValid()) {
+        return doc->characterCount();
+    }
+    const int within = lineNumber - block.firstLineNumber();
+    if (within <= 0) {
+        return block.position();
+    }
+    if (isHuge(block)) {
+        return block.position() + hugeLayout(block)->estimatedOffsetOf(setupFor(block), within);
+    }
+    const QTextLayout* layout = block.layout();
+    if (within < layout->lineCount()) {
+        return block.position() + layout->lineAt(within).textStart();
+    }
+    return block.position();
+}
+
+void WordWrapLayout::flushSizeChange() {
+    if (sizeChangedLater_.isActive()) {
+        sizeChangedLater_.stop();
+        emit documentSizeChanged(documentSize());
     }
 }

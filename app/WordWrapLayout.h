@@ -1,21 +1,28 @@
 #pragma once
 
+#include <memory>
+
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
+
+#include "HugeBlockLayout.h"
 
 class QWidget;
 
 // The text layout of the multi-line editors. It lays out every block as QPlainTextDocumentLayout
 // does with the document's wrap mode, except that with QTextOption::WrapAtWordBoundaryOrAnywhere
 // a line that starts a run of more than kLongRun characters without a break opportunity is
-// broken anywhere at once: the result is the same (no line holds that many characters), and a
-// long line without break opportunities takes time in proportion to its length, not its square.
+// broken anywhere at once (see WrapLines.h), so that a long line without break opportunities
+// takes time in proportion to its length.
 //
-// A block of more than kHugeBlock characters is laid out only as far as the editor shows it
-// (and as far as its text cursor, when asked for the block's size), and further on demand; its
-// line count and height until then are estimated from the characters per line laid out so far.
-// Its layout then ends before the block does: a position past its last line has no line.
+// A block of more than kHugeBlock characters is laid out by a HugeBlockLayout, in pieces and only
+// as far as asked, and its own QTextLayout stays without lines: what QPlainTextEdit does with a
+// block's layout (painting, hit tests, moving the cursor by lines) the editor does itself through
+// lineAt and lineFor for such a block. Its line count and height are estimated past the lines
+// laid out.
 //
 // User-interface thread only, like the document it lays out.
 class WordWrapLayout : public QPlainTextDocumentLayout {
@@ -27,32 +34,71 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
-    static constexpr int kLongRun = 4096;
     static constexpr int kHugeBlock = 1 << 20;
+    static bool isHuge(const QTextBlock& block) { return block.length() > kHugeBlock + 1; }
+    // Whether the document holds a huge block.
+    bool hasHugeBlocks() const { return *hugeBlocks_ > 0; }
+
+    // A visual line of the document.
+    struct Line {
+        QTextBlock block;
+        int index = -1;  // its number within the block
+        QTextLine line;  // a line of layout
+        const QTextLayout* layout = nullptr;
+        std::shared_ptr<const QTextLayout> keep;  // keeps a piece of a huge block's layout
+        int layoutPosition = 0;  // the document position of layout's first character
+        // The bottom of the part of layout that belongs to this line's piece (layout
+        // coordinates): a piece's layout may hold one more line, which the next piece shows.
+        qreal layoutBottom = 0;
+
+        bool valid() const { return layout != nullptr && line.isValid(); }
+        int start() const { return layoutPosition + line.textStart(); }
+        int end() const { return start() + line.textLength(); }
+    };
+
+    // Line index (from 0) of block, laid out as far as needed; invalid past its last line.
+    Line lineAt(const QTextBlock& block, int index) const;
+    // The line that shows position (the last of its block for the block's end).
+    Line lineFor(int position) const;
+    // The number of the visual line that holds position in the whole document, and the position
+    // where visual line number starts; estimated past what is laid out of a huge block, without
+    // laying anything out.
+    int estimatedLineNumber(int position) const;
+    int estimatedPosition(int lineNumber) const;
+    // Tells the view of a new document size now, when one is pending.
+    void flushSizeChange();
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    // How far a block must be laid out: at least lines lines, and past position (within the block).
-    struct Need {
-        int lines = 0;
-        int position = -1;
-    };
     static constexpr int kScreensAhead = 3;
 
-    // Whether the block's layout ends before its text does.
-    static bool isPartial(const QTextBlock& block);
-    // The lines the editor shows of block and a few screens beyond, and with withCursor the
-    // text cursor's position and anchor.
-    Need need(const QTextBlock& block, bool withCursor) const;
-    // Lays a partly laid-out block out further when need asks for more.
-    void extend(const QTextBlock& block, const Need& need);
-    // Lays the block out anew; a huge block only as far as need asks.
-    void layOut(const QTextBlock& block, const Need& need);
+    // The lines the editor shows of block and a few screens beyond.
+    int linesNeeded(const QTextBlock& block) const;
+    HugeBlockSetup setupFor(const QTextBlock& block) const;
+    qreal lineWidth() const;
+    // block's huge layout, made or started again when it does not fit the block.
+    HugeBlockLayout* hugeLayout(const QTextBlock& block) const;
+    // Lays out a huge block as far as the view needs it and sets its line count.
+    void layOutHuge(const QTextBlock& block, int lines);
+    void setLineCount(const QTextBlock& block, int lines);
+    // Lays a block that is not huge out anew.
+    void layOut(const QTextBlock& block);
+
+    // Set while a huge block is laid out.
+    struct Busy {
+        explicit Busy(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+        ~Busy() { flag_ = was_; }
+        bool& flag_;
+        bool was_;
+    };
+    bool layingOut_ = false;
 
     QPointer<QWidget> viewport_;
     int blockCount_ = 1;  // the document's block count at the last documentChanged
+    // The number of huge layouts alive (each huge block's user data counts itself).
+    std::shared_ptr<int> hugeBlocks_ = std::make_shared<int>(0);
     // Layouts are made on demand, also while a view adjusts its scroll bars to the document's
     // size; telling it of a new size at once would enter that adjustment again.
     QTimer sizeChangedLater_;

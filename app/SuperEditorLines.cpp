@@ -1,0 +1,525 @@
+// The editor's own handling of visual lines: painting, hit tests, keys and mouse for a text that
+// holds a block laid out in pieces (see WordWrapLayout), which QPlainTextEdit cannot do.
+
+#include <algorithm>
+#include <climits>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+
+#include "PlainTextMirror.h"
+#include "SuperEditor.h"
+#include "WordWrapLayout.h"
+#include "WrapLines.h"
+
+namespace {
+
+// Text of the document from from to to, as the blocks' layouts see it.
+QString documentText(const QTextDocument* document, int from, int to) {
+    QTextCursor cursor(const_cast<QTextDocument*>(document));
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+// A window of block's text around offset, not cutting a surrogate pair: [from, from + size).
+struct Window {
+    int from = 0;
+    QString text;
+};
+
+Window windowAround(const QTextBlock& block, int offset, int radius) {
+    const int length = block.length() - 1;
+    Window w;
+    w.from = std::max(0, offset - radius);
+    const int to = static_cast<int>(std::min<qint64>(qint64{offset} + radius, length));
+    w.text = documentText(block.document(), block.position() + w.from, block.position() + to);
+    if (w.from > 0 && !w.text.isEmpty() && w.text.front().isLowSurrogate()) {
+        w.text.remove(0, 1);
+        ++w.from;
+    }
+    if (to < length && !w.text.isEmpty() && w.text.back().isHighSurrogate()) {
+        w.text.chop(1);
+    }
+    return w;
+}
+
+enum class Move {
+    CharLeft,
+    CharRight,
+    WordLeft,
+    WordRight,
+    LineUp,
+    LineDown,
+    PageUp,
+    PageDown,
+    LineStart,
+    LineEnd,
+    DeleteChar,
+    DeleteWordRight,
+    DeleteWordLeft,
+};
+
+struct KeyMove {
+    QKeySequence::StandardKey key;
+    Move move;
+    bool select;
+};
+
+constexpr KeyMove kKeyMoves[] = {
+    {QKeySequence::MoveToNextChar, Move::CharRight, false},
+    {QKeySequence::SelectNextChar, Move::CharRight, true},
+    {QKeySequence::MoveToPreviousChar, Move::CharLeft, false},
+    {QKeySequence::SelectPreviousChar, Move::CharLeft, true},
+    {QKeySequence::MoveToNextWord, Move::WordRight, false},
+    {QKeySequence::SelectNextWord, Move::WordRight, true},
+    {QKeySequence::MoveToPreviousWord, Move::WordLeft, false},
+    {QKeySequence::SelectPreviousWord, Move::WordLeft, true},
+    {QKeySequence::MoveToNextLine, Move::LineDown, false},
+    {QKeySequence::SelectNextLine, Move::LineDown, true},
+    {QKeySequence::MoveToPreviousLine, Move::LineUp, false},
+    {QKeySequence::SelectPreviousLine, Move::LineUp, true},
+    {QKeySequence::MoveToNextPage, Move::PageDown, false},
+    {QKeySequence::SelectNextPage, Move::PageDown, true},
+    {QKeySequence::MoveToPreviousPage, Move::PageUp, false},
+    {QKeySequence::SelectPreviousPage, Move::PageUp, true},
+    {QKeySequence::MoveToStartOfLine, Move::LineStart, false},
+    {QKeySequence::SelectStartOfLine, Move::LineStart, true},
+    {QKeySequence::MoveToEndOfLine, Move::LineEnd, false},
+    {QKeySequence::SelectEndOfLine, Move::LineEnd, true},
+    {QKeySequence::Delete, Move::DeleteChar, false},
+    {QKeySequence::DeleteEndOfWord, Move::DeleteWordRight, false},
+    {QKeySequence::DeleteStartOfWord, Move::DeleteWordLeft, false},
+};
+
+}  // namespace
+
+bool SuperEditor::hasHugeBlocks() const {
+    return layout_->hasHugeBlocks();
+}
+
+std::vector<ShownLine> SuperEditor::shownLines(qreal top, qreal bottom) const {
+    std::vector<ShownLine> lines;
+    QTextBlock block = firstVisibleBlock();
+    if (!block.isValid()) {
+        return lines;
+    }
+    int index = std::max(0, verticalScrollBar()->value() - block.firstLineNumber());
+    // Where QPlainTextEdit puts the top line: a block's own layout is offset so that its top
+    // line is at the top; a huge block's top line is drawn there.
+    qreal y = contentOffset().y();
+    if (!WordWrapLayout::isHuge(block)) {
+        const WordWrapLayout::Line first = layout_->lineAt(block, index);
+        if (first.valid()) {
+            y += first.line.y();
+        }
+    }
+    const qreal x = contentOffset().x();
+    while (block.isValid() && y <= bottom) {
+        const WordWrapLayout::Line line =
+            block.isVisible() ? layout_->lineAt(block, index) : WordWrapLayout::Line();
+        if (!line.valid()) {
+            block = block.next();
+            index = 0;
+            continue;
+        }
+        const qreal advance = lineAdvance(line.line);
+        if (y + advance >= top) {
+            const bool endsBlock = line.end() >= block.position() + block.length() - 1;
+            lines.push_back(
+                {line, QPointF(x, y - line.line.y()), endsBlock && block.next().isValid()});
+        }
+        y += advance;
+        ++index;
+    }
+    return lines;
+}
+
+void SuperEditor::paintLines(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRect exposed = event->rect();
+    const std::vector<ShownLine> lines = shownLines(exposed.top(), exposed.bottom() + 1);
+    if (underlay_ != nullptr) {
+        underlay_->paintUnder(painter, exposed, lines);
+    }
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    // The lines of one layout are drawn together, clipped to the part the layout shows.
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t j = i;
+        while (j < lines.size() && lines[j].line.layout == lines[i].line.layout) {
+            ++j;
+        }
+        const WordWrapLayout::Line& first = lines[i].line;
+        const QPointF origin = lines[i].origin;
+        QList<QTextLayout::FormatRange> selections;
+        for (const QAbstractTextDocumentLayout::Selection& s : context.selections) {
+            const int from = s.cursor.selectionStart() - first.layoutPosition;
+            const int to = s.cursor.selectionEnd() - first.layoutPosition;
+            if (to > from && to > 0 && from <= first.layout->text().size()) {
+                QTextLayout::FormatRange range;
+                range.start = from;
+                range.length = to - from;
+                range.format = s.format;
+                selections.append(range);
+            }
+        }
+        const QRectF shows(QPointF(exposed.left(), origin.y() + first.line.y()),
+                           QPointF(exposed.right() + 1, origin.y() + first.layoutBottom));
+        const QRectF clip = shows.intersected(QRectF(exposed));
+        painter.save();
+        painter.setClipRect(clip);
+        first.layout->draw(&painter, origin, selections, clip);
+        painter.restore();
+        i = j;
+    }
+    // The caret, steady: QPlainTextEdit's blinking repaints where a block's own layout would
+    // have put it.
+    const bool showsCaret =
+        hasFocus() && (textInteractionFlags() &
+                       (Qt::TextEditable | Qt::TextSelectableByKeyboard)) != Qt::NoTextInteraction;
+    if (showsCaret) {
+        const QRect caret = positionRect(textCursor().position());
+        if (!caret.isEmpty()) {
+            painter.fillRect(caret, palette().text());
+        }
+    }
+}
+
+QRect SuperEditor::positionRect(int position) const {
+    const std::vector<ShownLine> lines = shownLines(0, viewport()->height());
+    // The last line that holds position: at a wrap, the caret stands at the start of the next.
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        const WordWrapLayout::Line& l = it->line;
+        if (l.start() <= position && position <= l.end()) {
+            const qreal x = l.line.cursorToX(position - l.layoutPosition);
+            return QRectF(it->origin.x() + x, it->origin.y() + l.line.y(), cursorWidth(),
+                          l.line.height())
+                .toAlignedRect();
+        }
+    }
+    return QRect();
+}
+
+int SuperEditor::positionAt(const QPoint& point) const {
+    const std::vector<ShownLine> lines = shownLines(0, viewport()->height());
+    if (lines.empty()) {
+        return textCursor().position();
+    }
+    const ShownLine* hit = &lines.back();
+    for (const ShownLine& s : lines) {
+        if (point.y() < s.origin.y() + s.line.line.y() + s.line.line.height()) {
+            hit = &s;
+            break;
+        }
+    }
+    const WordWrapLayout::Line& l = hit->line;
+    const int offset = l.line.xToCursor(point.x() - hit->origin.x());
+    return std::clamp(l.layoutPosition + offset, l.start(), l.end());
+}
+
+int SuperEditor::lineNumberOf(int position) const {
+    const WordWrapLayout::Line line = layout_->lineFor(position);
+    return line.valid() ? line.block.firstLineNumber() + line.index : 0;
+}
+
+int SuperEditor::estimatedLineNumberOf(int position) const {
+    return layout_->estimatedLineNumber(position);
+}
+
+int SuperEditor::estimatedPositionOfLine(int line) const {
+    return layout_->estimatedPosition(line);
+}
+
+int SuperEditor::linesShown() const {
+    const qreal lineHeight =
+        std::max(1., QFontMetricsF(document()->defaultFont(), viewport()).lineSpacing());
+    return std::max(1, static_cast<int>(viewport()->height() / lineHeight));
+}
+
+void SuperEditor::holdView() {
+    revealLater_.stop();
+}
+
+void SuperEditor::setTopLine(int line) {
+    holdView();
+    layout_->flushSizeChange();
+    verticalScrollBar()->setValue(line);
+}
+
+void SuperEditor::limitScrollRange() {
+    if (!hasHugeBlocks()) {
+        return;
+    }
+    // QPlainTextEdit counts the lines that fit under the end from the blocks' own layouts: none
+    // for a huge block, so that the text could scroll away entirely.
+    QScrollBar* bar = verticalScrollBar();
+    const int most = std::max(0, document()->lineCount() - linesShown());
+    if (bar->maximum() > most) {
+        bar->setMaximum(most);
+    }
+}
+
+void SuperEditor::reveal(int position) {
+    const int line = lineNumberOf(position);
+    const int shown = linesShown();
+    const int top = verticalScrollBar()->value();
+    if (line < top) {
+        setTopLine(line);
+    } else if (line >= top + shown) {
+        setTopLine(line - shown + 1);
+    }
+}
+
+int SuperEditor::step(int position, bool forward, QTextLayout::CursorMode mode) const {
+    const QTextBlock block = document()->findBlock(position);
+    const int offset = position - block.position();
+    const int length = block.length() - 1;
+    if (forward && offset >= length) {
+        return std::min(position + 1, endPosition());
+    }
+    if (!forward && offset <= 0) {
+        return std::max(position - 1, 0);
+    }
+    // The block's own layout would analyse the whole block: a layout of a window around the
+    // position finds the same boundary, unless it lies at the window's edge.
+    for (int radius = 256;; radius *= 4) {
+        const Window w = windowAround(block, offset, radius);
+        QTextLayout layout(w.text, font());
+        const int at = offset - w.from;
+        const int found =
+            forward ? layout.nextCursorPosition(at, mode) : layout.previousCursorPosition(at, mode);
+        const bool edge = forward ? found >= w.text.size() && w.from + w.text.size() < length
+                                  : found <= 0 && w.from > 0;
+        if (!edge || radius >= length) {
+            return block.position() + w.from + found;
+        }
+    }
+}
+
+std::pair<int, int> SuperEditor::wordAt(int position) const {
+    const QTextBlock block = document()->findBlock(position);
+    const int offset = position - block.position();
+    const Window w = windowAround(block, offset, 512);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, w.text);
+    const int at = std::clamp(offset - w.from, 0, static_cast<int>(w.text.size()));
+    finder.setPosition(at);
+    int start = at;
+    int end = at;
+    if (!finder.isAtBoundary() || (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem)) {
+        if (!finder.isAtBoundary()) {
+            start = static_cast<int>(finder.toPreviousBoundary());
+            finder.setPosition(at);
+        }
+        const qsizetype next = finder.toNextBoundary();
+        end = next < 0 ? static_cast<int>(w.text.size()) : static_cast<int>(next);
+    } else if (at > 0) {
+        // At a word's end: the word before.
+        end = at;
+        start = static_cast<int>(finder.toPreviousBoundary());
+    }
+    start = std::max(start, 0);
+    return {block.position() + w.from + start, block.position() + w.from + end};
+}
+
+bool SuperEditor::moveForKey(QKeyEvent* event) {
+    const KeyMove* found = nullptr;
+    for (const KeyMove& k : kKeyMoves) {
+        if (event->matches(k.key)) {
+            found = &k;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        return false;
+    }
+    const bool editable = !isReadOnly();
+    const Move move = found->move;
+    const bool vertical = move == Move::LineUp || move == Move::LineDown || move == Move::PageUp ||
+                          move == Move::PageDown;
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    // Within other blocks QPlainTextEdit moves by characters, words and line ends itself.
+    if (!vertical && !WordWrapLayout::isHuge(document()->findBlock(position))) {
+        return false;
+    }
+    const QTextCursor::MoveMode mode =
+        found->select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    const auto remove = [&](int to) {
+        if (!editable) {
+            return;
+        }
+        if (!cursor.hasSelection()) {
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+        }
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+    };
+    switch (move) {
+        case Move::DeleteChar:
+            remove(step(position, true, QTextLayout::SkipCharacters));
+            return true;
+        case Move::DeleteWordRight:
+            remove(step(position, true, QTextLayout::SkipWords));
+            return true;
+        case Move::DeleteWordLeft:
+            remove(step(position, false, QTextLayout::SkipWords));
+            return true;
+        default:
+            break;
+    }
+
+    int to = position;
+    qreal x = -1;
+    if (move == Move::CharLeft || move == Move::CharRight) {
+        const bool right = move == Move::CharRight;
+        if (!found->select && cursor.hasSelection()) {
+            to = right ? cursor.selectionEnd() : cursor.selectionStart();
+        } else {
+            to = step(position, right, QTextLayout::SkipCharacters);
+        }
+    } else if (move == Move::WordLeft || move == Move::WordRight) {
+        to = step(position, move == Move::WordRight, QTextLayout::SkipWords);
+    } else {
+        const WordWrapLayout::Line line = layout_->lineFor(position);
+        if (!line.valid()) {
+            return true;
+        }
+        if (move == Move::LineStart) {
+            to = line.start();
+        } else if (move == Move::LineEnd) {
+            to = line.end();
+            // A wrapped line that ends in a space: before the space, as QPlainTextEdit does.
+            const int last = line.line.textStart() + line.line.textLength() - 1;
+            if (to < line.block.position() + line.block.length() - 1 && last >= 0 &&
+                line.layout->text().at(last).isSpace()) {
+                --to;
+            }
+        } else {
+            x = cursor.verticalMovementX();
+            if (x < 0) {
+                x = line.line.cursorToX(position - line.layoutPosition);
+            }
+            const int number = line.block.firstLineNumber() + line.index;
+            const int shown = linesShown();
+            int target = number;
+            switch (move) {
+                case Move::LineUp:
+                    target = number - 1;
+                    break;
+                case Move::LineDown:
+                    target = number + 1;
+                    break;
+                case Move::PageUp:
+                    target = number - shown;
+                    break;
+                default:
+                    target = number + shown;
+                    break;
+            }
+            target = std::clamp(target, 0, std::max(0, document()->lineCount() - 1));
+            WordWrapLayout::Line next;
+            if (target != number) {
+                const QTextBlock block = document()->findBlockByLineNumber(target);
+                next = layout_->lineAt(block, target - block.firstLineNumber());
+                if (!next.valid() && block.isValid()) {
+                    next = layout_->lineFor(block.position() + block.length() - 1);
+                }
+            }
+            if (!next.valid()) {
+                return true;  // no line above the first or below the last
+            }
+            to = next.layoutPosition + next.line.xToCursor(x);
+            if (move == Move::PageUp || move == Move::PageDown) {
+                QScrollBar* bar = verticalScrollBar();
+                setTopLine(bar->value() + (move == Move::PageUp ? -shown : shown));
+            }
+        }
+    }
+    cursor.setPosition(std::clamp(to, 0, endPosition()), mode);
+    if (x >= 0) {
+        cursor.setVerticalMovementX(static_cast<int>(x));
+    }
+    setTextCursor(cursor);
+    reveal(cursor.position());
+    return true;
+}
+
+void SuperEditor::mousePressEvent(QMouseEvent* event) {
+    if (!hasHugeBlocks() ||
+        (event->button() != Qt::LeftButton && event->button() != Qt::MiddleButton)) {
+        QPlainTextEdit::mousePressEvent(event);
+        return;
+    }
+    const int position = positionAt(event->position().toPoint());
+    QTextCursor cursor = textCursor();
+    if (event->button() == Qt::MiddleButton) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!isReadOnly() && clipboard->supportsSelection()) {
+            cursor.setPosition(position);
+            cursor.insertText(clipboard->text(QClipboard::Selection));
+            setTextCursor(cursor);
+        }
+        event->accept();
+        return;
+    }
+    cursor.setPosition(position, event->modifiers().testFlag(Qt::ShiftModifier)
+                                     ? QTextCursor::KeepAnchor
+                                     : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    selecting_ = true;
+    event->accept();
+}
+
+void SuperEditor::mouseMoveEvent(QMouseEvent* event) {
+    if (!selecting_ || !event->buttons().testFlag(Qt::LeftButton)) {
+        QPlainTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    QPoint point = event->position().toPoint();
+    // Dragged past the top or the bottom: the view follows a line at a time.
+    if (point.y() < 0) {
+        setTopLine(verticalScrollBar()->value() - 1);
+        point.setY(0);
+    } else if (point.y() >= viewport()->height()) {
+        setTopLine(verticalScrollBar()->value() + 1);
+        point.setY(viewport()->height() - 1);
+    }
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(positionAt(point), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    event->accept();
+}
+
+void SuperEditor::mouseReleaseEvent(QMouseEvent* event) {
+    if (!selecting_) {
+        QPlainTextEdit::mouseReleaseEvent(event);
+        return;
+    }
+    selecting_ = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && textCursor().hasSelection()) {
+        clipboard->setText(plainTextForm(textCursor().selectedText()), QClipboard::Selection);
+    }
+    event->accept();
+}
+
+void SuperEditor::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!hasHugeBlocks() || event->button() != Qt::LeftButton) {
+        QPlainTextEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    const auto [start, end] = wordAt(positionAt(event->position().toPoint()));
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    event->accept();
+}
