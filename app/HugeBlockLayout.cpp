@@ -40,9 +40,10 @@ void HugeBlockLayout::reset(int length, qreal width) {
 }
 
 void HugeBlockLayout::edited(int offset, int length) {
-    // A piece that ends at the edit may have ended its last line otherwise with the text after.
+    // Where a line ends depends on the text after it up to the next break opportunity, which
+    // the wrapping looks for no further than kLongRun characters.
     const auto kept = std::find_if(pieces_.begin(), pieces_.end(), [offset](const Piece& p) {
-        return p.start + p.length >= offset;
+        return qint64{p.start} + p.length + kLongRun + 2 >= offset;
     });
     const int first = static_cast<int>(kept - pieces_.begin());
     pieces_.erase(kept, pieces_.end());

@@ -10,6 +10,7 @@
 #include "EditorUnderlay.h"
 #include "EditorView.h"
 #include "Text.h"
+#include "WordWrapLayout.h"
 
 class PlainTextMirror;
 class WordWrapLayout;
@@ -111,8 +112,12 @@ private:
     std::pair<int, int> wordAt(int position) const;
     // Scrolls so that position's line is shown.
     void reveal(int position);
-    // The number of whole lines the viewport shows.
+    // About the number of whole lines the viewport shows.
     int linesShown() const;
+    // The line before line (the last of the block before), invalid before the first.
+    WordWrapLayout::Line lineBefore(const WordWrapLayout::Line& line) const;
+    // The number of the top line with which the view shows line as its bottom line.
+    int topLineShowing(const WordWrapLayout::Line& line) const;
     // The most the vertical scroll bar may go: the last line as the view's bottom line.
     void limitScrollRange();
 

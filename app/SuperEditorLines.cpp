@@ -251,7 +251,33 @@ void SuperEditor::holdView() {
 void SuperEditor::setTopLine(int line) {
     holdView();
     layout_->flushSizeChange();
+    limitScrollRange();
     verticalScrollBar()->setValue(line);
+}
+
+WordWrapLayout::Line SuperEditor::lineBefore(const WordWrapLayout::Line& line) const {
+    if (line.index > 0) {
+        return layout_->lineAt(line.block, line.index - 1);
+    }
+    QTextBlock block = line.block.previous();
+    while (block.isValid() && !block.isVisible()) {
+        block = block.previous();
+    }
+    return block.isValid() ? layout_->lineFor(block.position() + block.length() - 1)
+                           : WordWrapLayout::Line();
+}
+
+int SuperEditor::topLineShowing(const WordWrapLayout::Line& line) const {
+    int top = line.block.firstLineNumber() + line.index;
+    qreal room = viewport()->height() - lineAdvance(line.line);
+    // Lines differ in height (a line with Chinese characters takes a taller font).
+    WordWrapLayout::Line above = lineBefore(line);
+    for (int i = 0; i < 1000 && above.valid() && lineAdvance(above.line) <= room; ++i) {
+        room -= lineAdvance(above.line);
+        --top;
+        above = lineBefore(above);
+    }
+    return top;
 }
 
 void SuperEditor::limitScrollRange() {
@@ -260,21 +286,28 @@ void SuperEditor::limitScrollRange() {
     }
     // QPlainTextEdit counts the lines that fit under the end from the blocks' own layouts: none
     // for a huge block, so that the text could scroll away entirely.
+    const QTextBlock last = document()->lastBlock();
+    const int most = layout_->isLaidOut(last)
+                         ? topLineShowing(layout_->lineFor(last.position() + last.length() - 1))
+                         : document()->lineCount() - linesShown();
     QScrollBar* bar = verticalScrollBar();
-    const int most = std::max(0, document()->lineCount() - linesShown());
-    if (bar->maximum() > most) {
-        bar->setMaximum(most);
+    const int limit = std::clamp(most, 0, std::max(0, document()->lineCount() - 1));
+    if (bar->maximum() != limit) {
+        bar->setMaximum(limit);
     }
 }
 
 void SuperEditor::reveal(int position) {
-    const int line = lineNumberOf(position);
-    const int shown = linesShown();
+    const WordWrapLayout::Line shown = layout_->lineFor(position);
+    if (!shown.valid()) {
+        return;
+    }
+    const int line = shown.block.firstLineNumber() + shown.index;
     const int top = verticalScrollBar()->value();
     if (line < top) {
         setTopLine(line);
-    } else if (line >= top + shown) {
-        setTopLine(line - shown + 1);
+    } else if (const int lowest = topLineShowing(shown); top < lowest) {
+        setTopLine(lowest);
     }
 }
 

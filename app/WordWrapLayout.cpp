@@ -299,3 +299,11 @@ void WordWrapLayout::flushSizeChange() {
         emit documentSizeChanged(documentSize());
     }
 }
+
+bool WordWrapLayout::isLaidOut(const QTextBlock& block) const {
+    if (!isHuge(block)) {
+        return true;
+    }
+    const auto* huge = dynamic_cast<const HugeBlockLayout*>(block.userData());
+    return huge != nullptr && huge->fits(block.length() - 1, lineWidth()) && huge->complete();
+}

@@ -65,6 +65,8 @@ public:
     // laying anything out.
     int estimatedLineNumber(int position) const;
     int estimatedPosition(int lineNumber) const;
+    // Whether block is laid out to its end (a huge block may be laid out in part).
+    bool isLaidOut(const QTextBlock& block) const;
     // Tells the view of a new document size now, when one is pending.
     void flushSizeChange();
 

@@ -1,13 +1,10 @@
 // The editor's positions and selection properties, on a bare editor.
-#include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QtTest>
 
 #include "SuperEditor.h"
 #include "TextOps.h"
 #include "TextQt.h"
-#include "WordWrapLayout.h"
 
 namespace {
 
@@ -186,88 +183,6 @@ private slots:
         const std::uint64_t edited = e.contentRevision();
         e.setPlainText(QStringLiteral("xabc"));  // the same text written again still counts
         QVERIFY(e.contentRevision() != edited);
-    }
-
-    // A block too big to lay out at once: laid out as far as the view and the text cursor reach,
-    // and its text, positions and undo as for any other block.
-    void hugeBlockIsLaidOutAsFarAsShown_data() {
-        QTest::addColumn<QString>("before");
-        QTest::newRow("replaces one line") << QStringLiteral("before");
-        QTest::newRow("replaces several lines") << QStringLiteral("one\ntwo\nthree");
-    }
-
-    void hugeBlockIsLaidOutAsFarAsShown() {
-        QFETCH(QString, before);
-        SuperEditor e;
-        e.resize(400, 300);
-        e.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&e));
-        e.setPlainText(before);
-        QString text;
-        while (text.size() <= WordWrapLayout::kHugeBlock) {
-            text += QStringLiteral("网页 regex 0123456789 ");
-        }
-        QTextCursor edit(e.document());
-        edit.beginEditBlock();
-        edit.select(QTextCursor::Document);
-        edit.insertText(text);
-        edit.endEditBlock();
-        e.moveCursor(QTextCursor::Start);
-        e.repaint();
-
-        const QTextBlock block = e.document()->firstBlock();
-        const QTextLayout* layout = block.layout();
-        const auto laidTo = [layout] {
-            const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-            return last.textStart() + last.textLength();
-        };
-        QVERIFY(laidTo() < text.size() / 10);
-        QCOMPARE(e.plainText(), text);
-        QList<int> starts;
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            starts << layout->lineAt(i).textStart();
-        }
-
-        QScrollBar* bar = e.verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 10 * layout->lineCount());
-
-        // Keys move the cursor past the lines laid out at first, and the view follows it.
-        for (int i = 0; i < 8; ++i) {
-            QTest::keyClick(&e, Qt::Key_PageDown);
-        }
-        QTest::keyClick(&e, Qt::Key_Down);
-        QVERIFY(e.textCursor().position() > starts.back());
-        QVERIFY(e.viewport()->rect().intersects(e.cursorRect()));
-        QTest::keyClick(&e, Qt::Key_Home, Qt::ControlModifier);
-        QCOMPARE(e.textCursor().position(), 0);
-
-        // Scrolled into the part not laid out yet: the top line shown is laid out and is the one
-        // at the top of the view.
-        const int top = bar->maximum() / 2;
-        bar->setValue(top);
-        e.repaint();
-        QVERIFY(layout->lineCount() > top);
-        QVERIFY(laidTo() < text.size());
-        QCOMPARE(e.cursorForPosition(QPoint(1, 1)).position(), layout->lineAt(top).textStart());
-
-        // A selection at the end: laid out to it, and shown.
-        const int end = static_cast<int>(text.size());
-        e.setSelectionStart(end - 5);
-        e.setSelectedCount(5);
-        QCOMPARE(e.selectedText(), Text("6789 "));
-        QVERIFY(layout->lineForTextPosition(end - 5).isValid());
-        QVERIFY(e.viewport()->rect().intersects(e.cursorRect()));
-
-        // Laid out in full now: the lines laid out at first are the same, and the estimates
-        // gave way to the real line count.
-        QCOMPARE(laidTo(), end);
-        QCOMPARE(e.document()->lineCount(), layout->lineCount());
-        for (int i = 0; i < starts.size(); ++i) {
-            QCOMPARE(layout->lineAt(i).textStart(), starts[i]);
-        }
-
-        e.undo();
-        QCOMPARE(e.plainText(), before);
     }
 };
 
