@@ -5,19 +5,23 @@
 #include <cmath>
 
 #include <QFontMetricsF>
-#include <QTextCursor>
 #include <QTextDocument>
 
 #include "WrapLines.h"
 
 namespace {
 
-// The text of the block from offset from to offset to, as the block's layout would see it.
+// The text of the block from offset from to offset to, as the block's layout would see it. Read
+// a character at a time: a text cursor placed in the block would have the block's own layout
+// analyse the whole block.
 QString blockText(const QTextBlock& block, int from, int to) {
-    QTextCursor cursor(const_cast<QTextDocument*>(block.document()));
-    cursor.setPosition(block.position() + from);
-    cursor.setPosition(block.position() + to, QTextCursor::KeepAnchor);
-    return cursor.selectedText();
+    const QTextDocument* document = block.document();
+    QString text(to - from, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int p = block.position() + from, end = block.position() + to; p < end; ++p) {
+        *out++ = document->characterAt(p);
+    }
+    return text;
 }
 
 std::shared_ptr<QTextLayout> makeLayout(const HugeBlockSetup& setup, int from, int to,

@@ -22,12 +22,15 @@
 
 namespace {
 
-// Text of the document from from to to, as the blocks' layouts see it.
+// Text of the document from from to to, as the blocks' layouts see it. Read a character at a
+// time: a text cursor placed in a huge block would have the block's own layout analyse it all.
 QString documentText(const QTextDocument* document, int from, int to) {
-    QTextCursor cursor(const_cast<QTextDocument*>(document));
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    return cursor.selectedText();
+    QString text(to - from, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int p = from; p < to; ++p) {
+        *out++ = document->characterAt(p);
+    }
+    return text;
 }
 
 // A window of block's text around offset, not cutting a surrogate pair: [from, from + size).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -16,6 +17,30 @@ WordWrapLayout::WordWrapLayout(QTextDocument* document, QWidget* viewport)
     sizeChangedLater_.setInterval(0);
     connect(&sizeChangedLater_, &QTimer::timeout, this,
             [this] { emit documentSizeChanged(documentSize()); });
+    layOutRest_.setInterval(0);
+    connect(&layOutRest_, &QTimer::timeout, this, &WordWrapLayout::layOutSomeOfTheRest);
+}
+
+void WordWrapLayout::layOutSomeOfTheRest() {
+    // The block may have changed or gone since: only a huge block still laid out in part.
+    const QTextBlock block =
+        rest_.isValid() ? document()->findBlock(rest_.position()) : QTextBlock();
+    auto* huge = block == rest_ && isHuge(block) ? dynamic_cast<HugeBlockLayout*>(block.userData())
+                                                 : nullptr;
+    if (huge == nullptr || !huge->fits(block.length() - 1, lineWidth()) || huge->complete()) {
+        layOutRest_.stop();
+        rest_ = QTextBlock();
+        return;
+    }
+    const HugeBlockSetup setup = setupFor(block);
+    QElapsedTimer spent;
+    spent.start();
+    {
+        const Busy busy(layingOut_);
+        while (spent.elapsed() < kIdleSliceMs && huge->layOutMore(setup)) {
+        }
+    }
+    setLineCount(block, huge->lineCount(setup));
 }
 
 qreal WordWrapLayout::lineWidth() const {
@@ -91,6 +116,10 @@ void WordWrapLayout::layOutHuge(const QTextBlock& block, int lines) {
         huge->layOut(setup, lines, -1);
     }
     setLineCount(block, huge->lineCount(setup));
+    if (!huge->complete() && viewport_ && viewport_->isVisible()) {
+        rest_ = block;
+        layOutRest_.start();
+    }
 }
 
 void WordWrapLayout::layOut(const QTextBlock& block) {

@@ -75,6 +75,7 @@ protected:
 
 private:
     static constexpr int kScreensAhead = 3;
+    static constexpr int kIdleSliceMs = 8;
 
     // The lines the editor shows of block and a few screens beyond.
     int linesNeeded(const QTextBlock& block) const;
@@ -85,6 +86,8 @@ private:
     // Lays out a huge block as far as the view needs it and sets its line count.
     void layOutHuge(const QTextBlock& block, int lines);
     void setLineCount(const QTextBlock& block, int lines);
+    // Lays out more of the block in rest_ for a few milliseconds.
+    void layOutSomeOfTheRest();
     // Lays a block that is not huge out anew.
     void layOut(const QTextBlock& block);
 
@@ -104,4 +107,8 @@ private:
     // Layouts are made on demand, also while a view adjusts its scroll bars to the document's
     // size; telling it of a new size at once would enter that adjustment again.
     QTimer sizeChangedLater_;
+    // Lays the rest of a huge block out a piece at a time while the program is idle, so that a
+    // jump to its end or a drag of the scroll bar finds it laid out.
+    QTimer layOutRest_;
+    QTextBlock rest_;  // the huge block laid out in part that layOutRest_ goes on with
 };

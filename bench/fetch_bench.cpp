@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -223,7 +224,48 @@ int runShowPage(int argc, char** argv, const char* url) {
         "editor after %.0f ms, painted after %.0f ms; peak RSS %.1f MB (%.1f MB before)\n",
         static_cast<long long>(source->plainText().size()), ms, paintedMs, mb(statusKb("VmHWM:")),
         mb(before));
-    return done && dialogs.shown.empty() ? 0 : 1;
+    if (!done) {
+        return 1;
+    }
+
+    // Then a person's keys in the huge line: each key from its press to the editor painted.
+    source->setFocus();
+    QTextCursor caret = source->textCursor();
+    caret.setPosition(500);
+    source->setTextCursor(caret);
+    QCoreApplication::processEvents();
+    const auto key = [&](int code, Qt::KeyboardModifiers modifiers, const QString& text) {
+        const auto pressed = std::chrono::steady_clock::now();
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QCoreApplication::sendEvent(source, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+        QCoreApplication::sendEvent(source, &release);
+        QCoreApplication::processEvents();
+        source->viewport()->repaint();
+        return msSince(pressed);
+    };
+    const auto keys = [&](const char* what, int code, Qt::KeyboardModifiers modifiers,
+                          const QString& text, int times) {
+        resetPeak();
+        double worst = 0;
+        double total = 0;
+        for (int i = 0; i < times; ++i) {
+            const double ms = key(code, modifiers, text);
+            worst = std::max(worst, ms);
+            total += ms;
+        }
+        std::printf("  %s: %.1f ms a key on average, %.1f ms the longest; peak RSS %.1f MB\n", what,
+                    total / times, worst, mb(statusKb("VmHWM:")));
+    };
+    std::printf("keys in that line, each until the editor is painted:\n");
+    keys("10 letters typed", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), 10);
+    keys("10 x Backspace", Qt::Key_Backspace, Qt::NoModifier, QString(), 10);
+    keys("20 x Right", Qt::Key_Right, Qt::NoModifier, QString(), 20);
+    keys("20 x Down", Qt::Key_Down, Qt::NoModifier, QString(), 20);
+    keys("10 x Page Down", Qt::Key_PageDown, Qt::NoModifier, QString(), 10);
+    keys("Ctrl+End (lays the whole line out)", Qt::Key_End, Qt::ControlModifier, QString(), 1);
+    keys("Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, QString(), 1);
+    return dialogs.shown.empty() ? 0 : 1;
 }
 
 // Makes the child a network namespace of its own whose resolver (127.0.0.1:53) never answers.
