@@ -18,6 +18,7 @@
 #include "ResultsModel.h"
 #include "SuperEditor.h"
 #include "WindowHarness.h"
+#include "WordWrapLayout.h"
 
 namespace {
 
@@ -70,11 +71,8 @@ private:
     // The colour that fills most of the character cell at position (a character of one line):
     // the background behind its glyph.
     QColor cellBackground(const QImage& image, int position) const {
-        QTextCursor cursor(source()->document());
-        cursor.setPosition(position);
-        const QRect left = source()->cursorRect(cursor);
-        cursor.setPosition(position + 1);
-        const QRect right = source()->cursorRect(cursor);
+        const QRect left = source()->positionRect(position);
+        const QRect right = source()->positionRect(position + 1);
         std::map<QRgb, int> counts;
         for (int y = left.top(); y <= left.bottom(); ++y) {
             for (int x = left.left() + 1; x < right.left(); ++x) {
@@ -97,6 +95,31 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(ui_->window));
     }
     void cleanup() { ui_.reset(); }
+
+    // A one-line page too long for one text layout: its matches are highlighted as any others,
+    // also far into the line, and the current row's more strongly.
+    void matchesInAHugeLine() {
+        const QString unit = QStringLiteral("网页 regex 😀 ");
+        QString text;
+        while (text.size() <= WordWrapLayout::kHugeBlock + 1000) {
+            text += unit;
+        }
+        source()->setPlainText(text);
+        QVERIFY(run(QStringLiteral("regex")));
+        QScrollBar* bar = source()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 1000);
+        bar->setValue(bar->maximum() / 2);
+        const int match = static_cast<int>(
+            text.indexOf(QStringLiteral("regex"), source()->positionAt(QPoint(1, 1))));
+        QVERIFY(!source()->positionRect(match).isEmpty());
+        QImage image = viewportImage();
+        QCOMPARE(cellBackground(image, match), soft());
+        QCOMPARE(cellBackground(image, match + 4), soft());
+        QCOMPARE(cellBackground(image, match + 5), base());  // the space after it
+        QCOMPARE(cellBackground(image, match - 2), base());  // 页
+        table()->setCurrentIndex(model().index(static_cast<int>(match / unit.size()), 0));
+        QTRY_COMPARE(cellBackground(viewportImage(), match + 2), strong());
+    }
 
     // Both backgrounds keep the text readable, differ from each other and from the base, with
     // the default palette and with a dark one.

@@ -145,6 +145,11 @@ private slots:
         e().repaint();
         QCOMPARE(e().lineNumberOf(e().positionAt(QPoint(1, 1))), bar->value());
 
+        // The rest is laid out while the program waits, and the estimates give way to the lines.
+        auto* layout = static_cast<WordWrapLayout*>(e().document()->documentLayout());
+        QTRY_VERIFY_WITH_TIMEOUT(layout->isLaidOut(block), 60000);
+        QCOMPARE(block.lineCount(), editorLineStarts(block).size());
+
         // A selection at the end: shown once the action is done.
         const int end = static_cast<int>(text.size());
         e().setSelectionStart(end - 5);
