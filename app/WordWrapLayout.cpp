@@ -220,6 +220,22 @@ int WordWrapLayout::linesNeeded(const QTextBlock& block) const {
     return top + kScreensAhead * screen;
 }
 
+HugeBlockLayout::Line WordWrapLayout::findInHuge(
+    const QTextBlock& block,
+    const std::function<HugeBlockLayout::Line(HugeBlockLayout&, const HugeBlockSetup&)>& find)
+    const {
+    auto* self = const_cast<WordWrapLayout*>(this);
+    HugeBlockLayout* huge = hugeLayout(block);
+    const HugeBlockSetup setup = setupFor(block);
+    HugeBlockLayout::Line line;
+    {
+        const Busy busy(self->layingOut_);
+        line = find(*huge, setup);
+    }
+    self->setLineCount(block, huge->lineCount(setup));
+    return line;
+}
+
 WordWrapLayout::Line WordWrapLayout::lineAt(const QTextBlock& block, int index) const {
     Line result;
     result.block = block;
@@ -227,15 +243,10 @@ WordWrapLayout::Line WordWrapLayout::lineAt(const QTextBlock& block, int index) 
         return result;
     }
     if (isHuge(block)) {
-        auto* self = const_cast<WordWrapLayout*>(this);
-        HugeBlockLayout* huge = hugeLayout(block);
-        const HugeBlockSetup setup = setupFor(block);
-        HugeBlockLayout::Line line;
-        {
-            const Busy busy(self->layingOut_);
-            line = huge->lineAt(setup, index);
-        }
-        self->setLineCount(block, huge->lineCount(setup));
+        const HugeBlockLayout::Line line =
+            findInHuge(block, [index](HugeBlockLayout& huge, const HugeBlockSetup& setup) {
+                return huge.lineAt(setup, index);
+            });
         if (!line.valid()) {
             return result;
         }
@@ -268,15 +279,10 @@ WordWrapLayout::Line WordWrapLayout::lineFor(int position) const {
     }
     const int offset = position - block.position();
     if (isHuge(block)) {
-        auto* self = const_cast<WordWrapLayout*>(this);
-        HugeBlockLayout* huge = hugeLayout(block);
-        const HugeBlockSetup setup = setupFor(block);
-        HugeBlockLayout::Line line;
-        {
-            const Busy busy(self->layingOut_);
-            line = huge->lineFor(setup, offset);
-        }
-        self->setLineCount(block, huge->lineCount(setup));
+        const HugeBlockLayout::Line line =
+            findInHuge(block, [offset](HugeBlockLayout& huge, const HugeBlockSetup& setup) {
+                return huge.lineFor(setup, offset);
+            });
         return line.valid() ? lineAt(block, line.index) : Line();
     }
     blockBoundingRect(block);

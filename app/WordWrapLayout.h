@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QPlainTextDocumentLayout>
@@ -83,6 +84,12 @@ private:
     qreal lineWidth() const;
     // block's huge layout, made or started again when it does not fit the block.
     HugeBlockLayout* hugeLayout(const QTextBlock& block) const;
+    // What find gives of block's huge layout, laid out as far as it asks; then sets the block's
+    // line count.
+    HugeBlockLayout::Line findInHuge(
+        const QTextBlock& block,
+        const std::function<HugeBlockLayout::Line(HugeBlockLayout&, const HugeBlockSetup&)>& find)
+        const;
     // Lays out a huge block as far as the view needs it and sets its line count.
     void layOutHuge(const QTextBlock& block, int lines);
     void setLineCount(const QTextBlock& block, int lines);
