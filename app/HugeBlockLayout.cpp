@@ -11,6 +11,9 @@
 
 namespace {
 
+// A piece starts after a space at most this many characters before its nominal start.
+constexpr int kLookBack = 64;
+
 // The text of the block from offset from to offset to, as the block's layout would see it. Read
 // a character at a time: a text cursor placed in the block would have the block's own layout
 // analyse the whole block.
@@ -24,105 +27,156 @@ QString blockText(const QTextBlock& block, int from, int to) {
     return text;
 }
 
-std::shared_ptr<QTextLayout> makeLayout(const HugeBlockSetup& setup, int from, int to,
-                                        int maxLines) {
+std::shared_ptr<QTextLayout> makeLayout(const HugeBlockSetup& setup, int from, int to) {
     const QString text = blockText(setup.block, from, to);
     auto layout = std::make_shared<QTextLayout>(text, setup.font, setup.device);
     layout->setCacheEnabled(true);
     wrapLines(*layout, text, setup.option, setup.width, setup.margin,
-              [maxLines](const QTextLine&, int count) { return count >= maxLines; });
+              [](const QTextLine&, int) { return false; });
     return layout;
 }
 
 }  // namespace
 
-void HugeBlockLayout::reset(int length, qreal width) {
+int HugeBlockLayout::pieceStart(const HugeBlockSetup& setup, int nominal, int after) {
+    const QTextDocument* document = setup.block.document();
+    const int base = setup.block.position();
+    const auto at = [&](int offset) { return document->characterAt(base + offset); };
+    for (int b = nominal; b > std::max(after + 1, nominal - kLookBack); --b) {
+        if (at(b - 1).isSpace()) {
+            return b;
+        }
+    }
+    int b = nominal;
+    for (int i = 0; i < 8 && b > after + 1 && (at(b).isLowSurrogate() || at(b).isMark()); ++i) {
+        --b;
+    }
+    return b;
+}
+
+void HugeBlockLayout::cut(const HugeBlockSetup& setup, int from, int to,
+                          std::vector<Piece>& out) const {
+    int start = from;
+    for (qint64 nominal = qint64{from} + kPiece; nominal < to; nominal += kPiece) {
+        const int next = pieceStart(setup, static_cast<int>(nominal), start);
+        out.push_back({start, next - start});
+        start = next;
+    }
+    out.push_back({start, to - start});
+}
+
+void HugeBlockLayout::reset(const HugeBlockSetup& setup, int length) {
     pieces_.clear();
     layouts_.clear();
+    shifts_.clear();
     length_ = length;
-    width_ = width;
+    width_ = setup.width;
+    charsPerLine_ = 0;
+    lineHeight_ = 0;
+    counted_ = false;
+    cut(setup, 0, length, pieces_);
 }
 
-void HugeBlockLayout::edited(int offset, int length) {
-    // Where a line ends depends on the text after it up to the next break opportunity, which
-    // the wrapping looks for no further than kLongRun characters.
-    const auto kept = std::find_if(pieces_.begin(), pieces_.end(), [offset](const Piece& p) {
-        return qint64{p.start} + p.length + kLongRun + 2 >= offset;
-    });
-    const int first = static_cast<int>(kept - pieces_.begin());
-    pieces_.erase(kept, pieces_.end());
-    std::erase_if(layouts_, [first](const auto& entry) { return entry.first >= first; });
+void HugeBlockLayout::edited(const HugeBlockSetup& setup, int offset, int removed, int added) {
+    const int length = setup.block.length() - 1;
+    if (pieces_.empty() || offset < 0 || removed < 0 || qint64{offset} + removed > length_ ||
+        qint64{length_} - removed + added != length || setup.width != width_) {
+        reset(setup, length);
+        return;
+    }
+    const int first = pieceOfOffset(offset);
+    const int last = removed > 0 ? pieceOfOffset(offset + removed - 1) : first;
+    const int delta = added - removed;
+    const int from = pieces_[static_cast<std::size_t>(first)].start;
+    const Piece& end = pieces_[static_cast<std::size_t>(last)];
+    const int to = end.start + end.length + delta;
+    std::vector<Piece> replaced;
+    if (to - from > 2 * kPiece) {
+        cut(setup, from, to, replaced);
+    } else if (to > from || pieces_.size() == 1) {
+        replaced.push_back({from, to - from});
+    }
+    pieces_.erase(pieces_.begin() + first, pieces_.begin() + last + 1);
+    pieces_.insert(pieces_.begin() + first, replaced.begin(), replaced.end());
+    for (auto p = pieces_.begin() + first + static_cast<int>(replaced.size()); p != pieces_.end();
+         ++p) {
+        p->start += delta;
+    }
     length_ = length;
-}
-
-int HugeBlockLayout::laidTo() const {
-    return pieces_.empty() ? 0 : pieces_.back().start + pieces_.back().length;
-}
-
-int HugeBlockLayout::laidLines() const {
-    return pieces_.empty() ? 0 : pieces_.back().firstLine + pieces_.back().lines;
-}
-
-qreal HugeBlockLayout::laidHeight() const {
-    return pieces_.empty() ? 0 : pieces_.back().top + pieces_.back().height;
-}
-
-bool HugeBlockLayout::layOutMore(const HugeBlockSetup& setup) {
-    const int start = laidTo();
-    if (start >= length_) {
-        return false;
-    }
-    const int end = static_cast<int>(std::min<qint64>(qint64{start} + kPiece, length_));
-    std::shared_ptr<QTextLayout> layout = makeLayout(setup, start, end, INT_MAX);
-    Piece piece;
-    piece.start = start;
-    piece.firstLine = laidLines();
-    piece.top = laidHeight();
-    piece.lines = layout->lineCount();
-    const QTextLine last = layout->lineAt(piece.lines - 1);
-    if (end < length_ && piece.lines > 1) {
-        // The last line may end only because the piece does: it starts the next piece.
-        --piece.lines;
-        piece.length = last.textStart();
-        piece.height = last.y();
-    } else {
-        piece.length = last.textStart() + last.textLength();
-        piece.height = last.y() + lineAdvance(last);
-    }
-    piece.length = std::max(piece.length, 1);
-    pieces_.push_back(piece);
-    keep(static_cast<int>(pieces_.size()) - 1, std::move(layout));
-    return true;
-}
-
-void HugeBlockLayout::layOut(const HugeBlockSetup& setup, int lines, int offset) {
-    while ((laidLines() < lines || laidTo() <= offset) && layOutMore(setup)) {
-    }
+    layouts_.clear();
+    counted_ = false;
 }
 
 qreal HugeBlockLayout::charsPerLine(const HugeBlockSetup& setup) const {
-    if (laidLines() > 0) {
-        return std::max(1., qreal(laidTo()) / laidLines());
+    if (charsPerLine_ > 0) {
+        return charsPerLine_;
     }
     const QFontMetricsF metrics(setup.font, setup.device);
     return std::max(1., std::floor(setup.width / std::max(1., metrics.averageCharWidth())));
 }
 
 qreal HugeBlockLayout::lineHeight(const HugeBlockSetup& setup) const {
-    if (laidLines() > 0) {
-        return laidHeight() / laidLines();
+    return lineHeight_ > 0 ? lineHeight_ : QFontMetricsF(setup.font, setup.device).lineSpacing();
+}
+
+int HugeBlockLayout::estimatedLines(const HugeBlockSetup& setup, const Piece& p) const {
+    if (p.lines >= 0) {
+        return p.lines;
     }
-    return QFontMetricsF(setup.font, setup.device).lineSpacing();
+    return std::max(1, static_cast<int>(std::ceil(p.length / charsPerLine(setup))));
+}
+
+void HugeBlockLayout::count(const HugeBlockSetup& setup) const {
+    if (counted_) {
+        return;
+    }
+    firstLine_.resize(pieces_.size() + 1);
+    top_.resize(pieces_.size() + 1);
+    qint64 lines = 0;
+    qreal top = 0;
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        firstLine_[i] = static_cast<int>(std::min<qint64>(lines, INT_MAX / 2));
+        top_[i] = top;
+        const Piece& p = pieces_[i];
+        const int n = estimatedLines(setup, p);
+        lines += n;
+        top += p.lines >= 0 ? p.height : n * lineHeight(setup);
+    }
+    firstLine_.back() = static_cast<int>(std::min<qint64>(lines, INT_MAX / 2));
+    top_.back() = top;
+    counted_ = true;
 }
 
 int HugeBlockLayout::lineCount(const HugeBlockSetup& setup) const {
-    const int rest = std::max(0, length_ - laidTo());
-    const qint64 lines = laidLines() + static_cast<qint64>(std::ceil(rest / charsPerLine(setup)));
-    return static_cast<int>(std::clamp<qint64>(lines, 1, INT_MAX / 2));
+    count(setup);
+    return std::max(1, firstLine_.back());
 }
 
 qreal HugeBlockLayout::height(const HugeBlockSetup& setup) const {
-    return laidHeight() + (lineCount(setup) - laidLines()) * lineHeight(setup);
+    count(setup);
+    return top_.back();
+}
+
+bool HugeBlockLayout::complete() const {
+    return std::all_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.lines >= 0; });
+}
+
+int HugeBlockLayout::piecesLaidOut() const {
+    return static_cast<int>(
+        std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.lines >= 0; }));
+}
+
+int HugeBlockLayout::pieceOfLine(const HugeBlockSetup& setup, int index) const {
+    count(setup);
+    const auto end = firstLine_.begin() + static_cast<std::ptrdiff_t>(pieces_.size());
+    const auto found = std::upper_bound(firstLine_.begin(), end, index);
+    return std::max(0, static_cast<int>(found - firstLine_.begin()) - 1);
+}
+
+int HugeBlockLayout::pieceOfOffset(int offset) const {
+    const auto found = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
+                                        [](int o, const Piece& p) { return o < p.start; });
+    return std::max(0, static_cast<int>(found - pieces_.begin()) - 1);
 }
 
 void HugeBlockLayout::keep(int piece, std::shared_ptr<const QTextLayout> layout) {
@@ -142,81 +196,96 @@ std::shared_ptr<const QTextLayout> HugeBlockLayout::layoutOf(const HugeBlockSetu
         keep(piece, layout);
         return layout;
     }
-    const Piece& p = pieces_[static_cast<std::size_t>(piece)];
-    // The same text as when the piece was first laid out, so that its lines come out the same.
-    const int end = static_cast<int>(std::min<qint64>(qint64{p.start} + kPiece, length_));
-    std::shared_ptr<const QTextLayout> layout = makeLayout(setup, p.start, end, p.lines);
+    Piece& p = pieces_[static_cast<std::size_t>(piece)];
+    std::shared_ptr<const QTextLayout> layout = makeLayout(setup, p.start, p.start + p.length);
+    if (p.lines < 0) {
+        count(setup);
+        const Shift shift{firstLine_[static_cast<std::size_t>(piece)], estimatedLines(setup, p),
+                          std::max(1, layout->lineCount())};
+        p.lines = shift.after;
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        p.height = last.isValid() ? last.y() + lineAdvance(last) : lineHeight(setup);
+        if (charsPerLine_ > 0) {
+            shifts_.push_back(shift);
+        } else {
+            // The first piece laid out sets the estimate for the others.
+            charsPerLine_ = std::max(1., qreal(p.length) / p.lines);
+            lineHeight_ = p.height / p.lines;
+        }
+        counted_ = false;
+    }
     keep(piece, layout);
     return layout;
-}
-
-HugeBlockLayout::Line HugeBlockLayout::lineOf(const HugeBlockSetup& setup, int piece,
-                                              int lineInPiece) {
-    const Piece& p = pieces_[static_cast<std::size_t>(piece)];
-    Line result;
-    result.layout = layoutOf(setup, piece);
-    result.line = result.layout->lineAt(lineInPiece);
-    result.index = p.firstLine + lineInPiece;
-    result.layoutStart = p.start;
-    result.top = p.top + result.line.y();
-    result.pieceBottom = p.height;
-    return result;
 }
 
 HugeBlockLayout::Line HugeBlockLayout::lineAt(const HugeBlockSetup& setup, int index) {
     if (index < 0) {
         return Line();
     }
-    layOut(setup, index + 1, -1);
-    if (index >= laidLines()) {
-        return Line();
+    // A piece laid out may count fewer lines than estimated: the line is then in a later one.
+    for (int tries = 0; tries < 64; ++tries) {
+        if (index >= lineCount(setup)) {
+            return Line();
+        }
+        const int piece = pieceOfLine(setup, index);
+        const bool known = pieces_[static_cast<std::size_t>(piece)].lines >= 0;
+        const std::shared_ptr<const QTextLayout> layout = layoutOf(setup, piece);
+        count(setup);
+        const int first = firstLine_[static_cast<std::size_t>(piece)];
+        const Piece& p = pieces_[static_cast<std::size_t>(piece)];
+        if (known || index < first + p.lines) {
+            Line line;
+            line.layout = layout;
+            line.line = layout->lineAt(index - first);
+            line.index = index;
+            line.layoutStart = p.start;
+            line.pieceBottom = p.height;
+            return line;
+        }
     }
-    const auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), index,
-                                        [](int i, const Piece& p) { return i < p.firstLine; }) -
-                       1;
-    return lineOf(setup, static_cast<int>(piece - pieces_.begin()), index - piece->firstLine);
+    return Line();
 }
 
 HugeBlockLayout::Line HugeBlockLayout::lineFor(const HugeBlockSetup& setup, int offset) {
-    offset = std::clamp(offset, 0, length_);
-    layOut(setup, 0, std::min(offset, length_ - 1));
     if (pieces_.empty()) {
         return Line();
     }
-    const auto found = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
-                                        [](int o, const Piece& p) { return o < p.start; }) -
-                       1;
-    const int piece = static_cast<int>(found - pieces_.begin());
+    offset = std::clamp(offset, 0, length_);
+    const int piece = pieceOfOffset(offset);
     const std::shared_ptr<const QTextLayout> layout = layoutOf(setup, piece);
-    const QTextLine line = layout->lineForTextPosition(offset - found->start);
-    const int lineInPiece =
-        line.isValid() ? std::min(line.lineNumber(), found->lines - 1) : found->lines - 1;
-    return lineOf(setup, piece, lineInPiece);
+    count(setup);
+    const Piece& p = pieces_[static_cast<std::size_t>(piece)];
+    const QTextLine found = layout->lineForTextPosition(offset - p.start);
+    const int local = found.isValid() ? std::min(found.lineNumber(), p.lines - 1) : p.lines - 1;
+    Line line;
+    line.layout = layout;
+    line.line = layout->lineAt(local);
+    line.index = firstLine_[static_cast<std::size_t>(piece)] + local;
+    line.layoutStart = p.start;
+    line.pieceBottom = p.height;
+    return line;
 }
 
 int HugeBlockLayout::estimatedLineOf(const HugeBlockSetup& setup, int offset) const {
-    if (offset < laidTo()) {
-        const auto found = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
-                                            [](int o, const Piece& p) { return o < p.start; }) -
-                           1;
-        // Within a piece, as if its lines were all as long.
-        return found->firstLine +
-               static_cast<int>(qint64{offset - found->start} * found->lines / found->length);
+    if (pieces_.empty()) {
+        return 0;
     }
-    const qint64 line =
-        laidLines() + static_cast<qint64>((offset - laidTo()) / charsPerLine(setup));
-    return static_cast<int>(std::min<qint64>(line, lineCount(setup) - 1));
+    count(setup);
+    const int piece = pieceOfOffset(std::clamp(offset, 0, length_));
+    const Piece& p = pieces_[static_cast<std::size_t>(piece)];
+    const int lines = estimatedLines(setup, p);
+    const qint64 within = p.length > 0 ? qint64{offset - p.start} * lines / p.length : 0;
+    return firstLine_[static_cast<std::size_t>(piece)] +
+           static_cast<int>(std::clamp<qint64>(within, 0, lines - 1));
 }
 
 int HugeBlockLayout::estimatedOffsetOf(const HugeBlockSetup& setup, int index) const {
-    if (index < laidLines()) {
-        const auto found = std::upper_bound(pieces_.begin(), pieces_.end(), index,
-                                            [](int i, const Piece& p) { return i < p.firstLine; }) -
-                           1;
-        return found->start +
-               static_cast<int>(qint64{index - found->firstLine} * found->length / found->lines);
+    if (pieces_.empty() || index >= lineCount(setup)) {
+        return std::max(length_, 0);
     }
-    const qint64 offset =
-        laidTo() + static_cast<qint64>((index - laidLines()) * charsPerLine(setup));
-    return static_cast<int>(std::min<qint64>(offset, length_));
+    const int piece = pieceOfLine(setup, std::max(index, 0));
+    const Piece& p = pieces_[static_cast<std::size_t>(piece)];
+    const int within = std::max(index, 0) - firstLine_[static_cast<std::size_t>(piece)];
+    return p.start +
+           static_cast<int>(qint64{within} * p.length / std::max(1, estimatedLines(setup, p)));
 }

@@ -24,16 +24,18 @@ struct HugeBlockSetup {
 
 // The layout of one block too long for one QTextLayout. QTextLayout analyses its whole text as
 // soon as it lays out a line, at some 34 bytes a character, so a one-line page of 40 million
-// characters would take 1.4 GB. A huge block is laid out here instead in pieces of at most kPiece
-// characters, each a QTextLayout of its own, one after the other from the block's start. A piece
-// ends where one of its lines ends (its last line, which the piece's end may have cut short, is
-// laid out again as the next piece's first), so the lines are those of one layout of the whole
-// block. The block's own QTextLayout is never laid out.
+// characters would take 1.4 GB. A huge block is laid out here instead in pieces of about kPiece
+// characters, each a QTextLayout of its own. The pieces first start after a space near each
+// multiple of kPiece (a piece's first line starts a new line, as after a wrap) and then follow
+// the edits: an edit makes only the piece it falls in be laid out again, and a piece grown to
+// twice the size is split. The block's own QTextLayout is never laid out.
 //
-// Only the pieces up to what was asked for are laid out; lines after them are estimated at as
-// many characters a line as those laid out. Of the pieces laid out, the line counts and heights
-// are kept, and the layouts of the few last used; a layout dropped is made again when needed.
+// A piece is laid out when one of its lines is asked for, so a jump anywhere in the block takes a
+// piece or two, however long the block. The pieces not laid out count as many lines as their
+// characters make at the characters a line of the first piece laid out. When a piece is laid
+// out, the lines after it move by the difference: takeShifts tells of that.
 //
+// The layouts of the few pieces last used are kept; a layout dropped is made again when needed.
 // Kept as the block's user data, so that it goes with the block. User-interface thread only.
 class HugeBlockLayout : public QTextBlockUserData {
 public:
@@ -50,71 +52,84 @@ public:
         std::shared_ptr<const QTextLayout> layout;  // the layout of its piece; null for none
         QTextLine line;                             // a line of layout
         int index = -1;                             // the line's number within the block
-        int layoutStart = 0;  // the block offset of the first character of layout's text
-        qreal top = 0;        // the line's top within the block (from the block's top)
-        // The part of layout that shows the piece's lines (its last line may be the next piece's
-        // first, to be clipped away), in layout's coordinates.
-        qreal pieceBottom = 0;
+        int layoutStart = 0;    // the block offset of the first character of layout's text
+        qreal pieceBottom = 0;  // the bottom of the piece's last line, in layout's coordinates
 
         bool valid() const { return layout != nullptr; }
     };
 
-    // Whether the lines laid out are for a block of length characters (its line break not
-    // counted) and lines width wide.
+    // A piece laid out: its first line's number (as counted just before), and its lines as
+    // estimated before and as laid out.
+    struct Shift {
+        int firstLine = 0;
+        int before = 0;
+        int after = 0;
+    };
+
+    // Whether the pieces are for a block of length characters (its line break not counted) and
+    // lines width wide.
     bool fits(int length, qreal width) const { return length == length_ && width == width_; }
-    // Drops every line laid out: the block is now length characters long, its lines width wide.
-    void reset(int length, qreal width);
-    // An edit at offset made the block length characters long: the pieces it may have changed,
-    // and all after them, are dropped.
-    void edited(int offset, int length);
+    // Drops every piece and cuts the block of setup anew: it is length characters long.
+    void reset(const HugeBlockSetup& setup, int length);
+    // removed characters at the block offset offset were replaced by added ones.
+    void edited(const HugeBlockSetup& setup, int offset, int removed, int added);
 
-    // Lays out pieces until at least lines lines and the character at offset are laid out, or
-    // the whole block is.
-    void layOut(const HugeBlockSetup& setup, int lines, int offset);
-    // Lays out one more piece; false when the block was laid out in full.
-    bool layOutMore(const HugeBlockSetup& setup);
-    bool complete() const { return laidTo() >= length_; }
-    // The block offset up to which the block is laid out, and the lines and height laid out.
-    int laidTo() const;
-    int laidLines() const;
-    qreal laidHeight() const;
-
-    // The block's lines and height: those laid out, and the rest estimated.
+    // The block's lines and height: those of the pieces laid out, and the rest estimated.
     int lineCount(const HugeBlockSetup& setup) const;
     qreal height(const HugeBlockSetup& setup) const;
+    bool complete() const;
+    int piecesLaidOut() const;
 
-    // Line index (from 0), laid out as far as needed; invalid past the last line.
+    // Line index (from 0); invalid past the last line.
     Line lineAt(const HugeBlockSetup& setup, int index);
     // The line that shows the character at the block offset offset (the last line for the
-    // block's end), laid out as far as needed.
+    // block's end).
     Line lineFor(const HugeBlockSetup& setup, int offset);
     // Without laying anything out: the number of the line that holds offset, and the offset
-    // where line index starts; estimated past the lines laid out.
+    // where line index starts; estimated in the pieces not laid out.
     int estimatedLineOf(const HugeBlockSetup& setup, int offset) const;
     int estimatedOffsetOf(const HugeBlockSetup& setup, int index) const;
+
+    // The pieces laid out since the last call, in order.
+    std::vector<Shift> takeShifts() { return std::exchange(shifts_, {}); }
 
 private:
     struct Piece {
         int start = 0;  // block offsets
         int length = 0;
-        int firstLine = 0;  // the number of its first line within the block
-        int lines = 0;
-        qreal top = 0;  // within the block
+        int lines = -1;  // -1 while not laid out
         qreal height = 0;
     };
     static constexpr std::size_t kLayoutsKept = 8;
 
+    // Where the piece that begins near nominal should begin: after a space at most a few
+    // characters before, else there, not within a surrogate pair or before a combining mark.
+    static int pieceStart(const HugeBlockSetup& setup, int nominal, int after);
+    void cut(const HugeBlockSetup& setup, int from, int to, std::vector<Piece>& out) const;
+
+    int estimatedLines(const HugeBlockSetup& setup, const Piece& p) const;
     qreal charsPerLine(const HugeBlockSetup& setup) const;
     qreal lineHeight(const HugeBlockSetup& setup) const;
-    // The layout of piece, made again when it was dropped.
+    // Counted again after a change: each piece's first line and top.
+    void count(const HugeBlockSetup& setup) const;
+    int pieceOfLine(const HugeBlockSetup& setup, int index) const;
+    int pieceOfOffset(int offset) const;
+    // Lays piece out when it was not, and gives its layout (made again when it was dropped).
     std::shared_ptr<const QTextLayout> layoutOf(const HugeBlockSetup& setup, int piece);
-    Line lineOf(const HugeBlockSetup& setup, int piece, int lineInPiece);
     void keep(int piece, std::shared_ptr<const QTextLayout> layout);
 
     std::shared_ptr<int> alive_;
-    std::vector<Piece> pieces_;  // laid out, in order, from the block's start
+    std::vector<Piece> pieces_;  // cover the block, in order
     int length_ = -1;
     qreal width_ = -1;
+    // The characters a line and the height of a line of the first piece laid out, the estimate
+    // for the others; 0 before.
+    qreal charsPerLine_ = 0;
+    qreal lineHeight_ = 0;
+    mutable bool counted_ = false;
+    mutable std::vector<int> firstLine_;  // per piece, then the line count
+    mutable std::vector<qreal> top_;      // per piece, then the height
     // Layouts of pieces, the last used last.
     std::vector<std::pair<int, std::shared_ptr<const QTextLayout>>> layouts_;
+    std::vector<Shift> shifts_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -86,6 +87,30 @@ SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
         }
     });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { limitScrollRange(); });
+    connect(layout_, &WordWrapLayout::topLineMoved, this, &SuperEditor::keepTopLine);
+    // QPlainTextEdit moves the pixels by what it takes a huge block's lines to measure, which it
+    // does not know: all is painted again instead.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (hasHugeBlocks()) {
+            viewport()->update();
+        }
+    });
+    settleLater_.setSingleShot(true);
+    settleLater_.setInterval(0);
+    connect(&settleLater_, &QTimer::timeout, this, [this] {
+        if (movedWhilePainting_ != 0) {
+            keepTopLine(std::exchange(movedWhilePainting_, 0));
+        }
+        if (hasHugeBlocks()) {
+            settle();
+        }
+    });
+    verticalScrollBar()->installEventFilter(this);
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        if (hasHugeBlocks()) {
+            settleLater_.start();
+        }
+    });
 }
 
 QString SuperEditor::plainText() const {

@@ -90,6 +90,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Clicks beside the vertical scroll bar's handle.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The number of positions; the end of the text is this position.
@@ -114,8 +117,15 @@ private:
     void reveal(int position);
     // About the number of whole lines the viewport shows.
     int linesShown() const;
-    // The line before line (the last of the block before), invalid before the first.
+    // The line before line (the last of the block before) and after it; invalid before the
+    // first and after the last.
     WordWrapLayout::Line lineBefore(const WordWrapLayout::Line& line) const;
+    WordWrapLayout::Line lineAfter(const WordWrapLayout::Line& line) const;
+    // Lays out the line above the view.
+    void settle();
+    // Lines above the view's top line were renumbered by moved: scrolls along so that the same
+    // text stays at the top.
+    void keepTopLine(int moved);
     // The number of the top line with which the view shows line as its bottom line.
     int topLineShowing(const WordWrapLayout::Line& line) const;
     // The most the vertical scroll bar may go: the last line as the view's bottom line.
@@ -123,8 +133,20 @@ private:
 
     WordWrapLayout* layout_;  // owned by the document
     bool selecting_ = false;
-    QTimer revealLater_;  // shows the cursor's line once the action that moved it is done  // the
-                          // left button is down on the text, in a text with huge blocks
+    QTimer revealLater_;  // shows the cursor's line once the action that moved it is done
+    QTimer settleLater_;  // settle() after a paint
+    bool painting_ = false;
+    int movedWhilePainting_ = 0;  // for keepTopLine once the paint is done
+    int topPosition_ = -1;        // of the top line at the last paint of a text with huge blocks
+
+    // Set while a flag's scope lasts.
+    struct Busy {
+        explicit Busy(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+        ~Busy() { flag_ = was_; }
+        bool& flag_;
+        bool was_;
+    };  // the
+        // left button is down on the text, in a text with huge blocks
 
     PlainTextMirror* mirror_;  // owned by the editor
     EditorUnderlay* underlay_ = nullptr;

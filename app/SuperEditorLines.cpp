@@ -11,12 +11,16 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 
 #include "PlainTextMirror.h"
 #include "SuperEditor.h"
+
+#include <QResizeEvent>
 #include "WordWrapLayout.h"
 #include "WrapLines.h"
 
@@ -147,9 +151,18 @@ std::vector<ShownLine> SuperEditor::shownLines(qreal top, qreal bottom) const {
 }
 
 void SuperEditor::paintLines(QPaintEvent* event) {
+    const Busy busy(painting_);
     QPainter painter(viewport());
     const QRect exposed = event->rect();
     const std::vector<ShownLine> lines = shownLines(exposed.top(), exposed.bottom() + 1);
+    if (exposed.top() <= 0 && !lines.empty()) {
+        topPosition_ = lines.front().line.start();
+    }
+    // Once painted, the line above the view is laid out too, so that scrolling up by a line
+    // shows the line above rather than one an estimate numbered so.
+    if (!verticalScrollBar()->isSliderDown()) {
+        settleLater_.start();
+    }
     if (underlay_ != nullptr) {
         underlay_->paintUnder(painter, exposed, lines);
     }
@@ -258,9 +271,11 @@ void SuperEditor::setTopLine(int line) {
     verticalScrollBar()->setValue(line);
 }
 
+// By positions rather than line numbers: laying out a piece of a huge block renumbers the lines
+// after it.
 WordWrapLayout::Line SuperEditor::lineBefore(const WordWrapLayout::Line& line) const {
-    if (line.index > 0) {
-        return layout_->lineAt(line.block, line.index - 1);
+    if (line.start() > line.block.position()) {
+        return layout_->lineFor(line.start() - 1);
     }
     QTextBlock block = line.block.previous();
     while (block.isValid() && !block.isVisible()) {
@@ -268,6 +283,17 @@ WordWrapLayout::Line SuperEditor::lineBefore(const WordWrapLayout::Line& line) c
     }
     return block.isValid() ? layout_->lineFor(block.position() + block.length() - 1)
                            : WordWrapLayout::Line();
+}
+
+WordWrapLayout::Line SuperEditor::lineAfter(const WordWrapLayout::Line& line) const {
+    if (line.end() < line.block.position() + line.block.length() - 1) {
+        return layout_->lineFor(line.end());
+    }
+    QTextBlock block = line.block.next();
+    while (block.isValid() && !block.isVisible()) {
+        block = block.next();
+    }
+    return block.isValid() ? layout_->lineAt(block, 0) : WordWrapLayout::Line();
 }
 
 int SuperEditor::topLineShowing(const WordWrapLayout::Line& line) const {
@@ -290,9 +316,7 @@ void SuperEditor::limitScrollRange() {
     // QPlainTextEdit counts the lines that fit under the end from the blocks' own layouts: none
     // for a huge block, so that the text could scroll away entirely.
     const QTextBlock last = document()->lastBlock();
-    const int most = layout_->isLaidOut(last)
-                         ? topLineShowing(layout_->lineFor(last.position() + last.length() - 1))
-                         : document()->lineCount() - linesShown();
+    const int most = topLineShowing(layout_->lineFor(last.position() + last.length() - 1));
     QScrollBar* bar = verticalScrollBar();
     const int limit = std::clamp(most, 0, std::max(0, document()->lineCount() - 1));
     if (bar->maximum() != limit) {
@@ -443,39 +467,24 @@ bool SuperEditor::moveForKey(QKeyEvent* event) {
             if (x < 0) {
                 x = line.line.cursorToX(position - line.layoutPosition);
             }
-            const int number = line.block.firstLineNumber() + line.index;
-            const int shown = linesShown();
-            int target = number;
-            switch (move) {
-                case Move::LineUp:
-                    target = number - 1;
+            const bool down = move == Move::LineDown || move == Move::PageDown;
+            const int steps = move == Move::LineUp || move == Move::LineDown ? 1 : linesShown();
+            // The cursor keeps its row in the view when it moves by pages.
+            const int row = lineNumberOf(position) - verticalScrollBar()->value();
+            WordWrapLayout::Line next = line;
+            for (int i = 0; i < steps; ++i) {
+                const WordWrapLayout::Line further = down ? lineAfter(next) : lineBefore(next);
+                if (!further.valid()) {
                     break;
-                case Move::LineDown:
-                    target = number + 1;
-                    break;
-                case Move::PageUp:
-                    target = number - shown;
-                    break;
-                default:
-                    target = number + shown;
-                    break;
-            }
-            target = std::clamp(target, 0, std::max(0, document()->lineCount() - 1));
-            WordWrapLayout::Line next;
-            if (target != number) {
-                const QTextBlock block = document()->findBlockByLineNumber(target);
-                next = layout_->lineAt(block, target - block.firstLineNumber());
-                if (!next.valid() && block.isValid()) {
-                    next = layout_->lineFor(block.position() + block.length() - 1);
                 }
+                next = further;
             }
-            if (!next.valid()) {
+            if (next.start() == line.start()) {
                 return true;  // no line above the first or below the last
             }
             to = next.layoutPosition + next.line.xToCursor(x);
-            if (move == Move::PageUp || move == Move::PageDown) {
-                QScrollBar* bar = verticalScrollBar();
-                setTopLine(bar->value() + (move == Move::PageUp ? -shown : shown));
+            if (steps > 1) {
+                setTopLine(lineNumberOf(to) - row);
             }
         }
     }
@@ -558,4 +567,68 @@ void SuperEditor::mouseDoubleClickEvent(QMouseEvent* event) {
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     event->accept();
+}
+
+void SuperEditor::settle() {
+    const std::vector<ShownLine> lines = shownLines(0, 1);
+    if (!lines.empty()) {
+        lineBefore(lines.front().line);
+    }
+}
+
+void SuperEditor::keepTopLine(int moved) {
+    if (painting_) {
+        movedWhilePainting_ += moved;
+        settleLater_.start();
+        return;
+    }
+    layout_->flushSizeChange();
+    limitScrollRange();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + moved);
+}
+
+void SuperEditor::resizeEvent(QResizeEvent* event) {
+    const int top = topPosition_;
+    QPlainTextEdit::resizeEvent(event);
+    // Lines of a new width: the text at the top stays there.
+    if (hasHugeBlocks() && top >= 0 && top <= endPosition()) {
+        const bool revealing = revealLater_.isActive();
+        setTopLine(lineNumberOf(top));
+        if (revealing) {
+            revealLater_.start();
+        }
+    }
+}
+
+bool SuperEditor::eventFilter(QObject* watched, QEvent* event) {
+    // A click beside the scroll bar's handle: QPlainTextEdit would move a copy of the cursor a
+    // page through the blocks' own layouts, which a huge block does not use, and scroll to
+    // where that ends. A page of lines instead.
+    QScrollBar* bar = verticalScrollBar();
+    if (watched == bar && event->type() == QEvent::MouseButtonPress && hasHugeBlocks()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.subControls = QStyle::SC_All;
+        const QStyle::SubControl part = bar->style()->hitTestComplexControl(
+            QStyle::CC_ScrollBar, &option, press->position().toPoint(), bar);
+        const bool absolute =
+            bar->style()->styleHint(QStyle::SH_ScrollBar_LeftClickAbsolutePosition, &option, bar) !=
+            0;
+        if (press->button() == Qt::LeftButton && !absolute &&
+            (part == QStyle::SC_ScrollBarAddPage || part == QStyle::SC_ScrollBarSubPage)) {
+            const int step = std::max(1, linesShown() - 1);
+            setTopLine(bar->value() + (part == QStyle::SC_ScrollBarAddPage ? step : -step));
+            return true;
+        }
+    }
+    return QPlainTextEdit::eventFilter(watched, event);
 }

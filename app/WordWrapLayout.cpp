@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -17,30 +16,6 @@ WordWrapLayout::WordWrapLayout(QTextDocument* document, QWidget* viewport)
     sizeChangedLater_.setInterval(0);
     connect(&sizeChangedLater_, &QTimer::timeout, this,
             [this] { emit documentSizeChanged(documentSize()); });
-    layOutRest_.setInterval(0);
-    connect(&layOutRest_, &QTimer::timeout, this, &WordWrapLayout::layOutSomeOfTheRest);
-}
-
-void WordWrapLayout::layOutSomeOfTheRest() {
-    // The block may have changed or gone since: only a huge block still laid out in part.
-    const QTextBlock block =
-        rest_.isValid() ? document()->findBlock(rest_.position()) : QTextBlock();
-    auto* huge = block == rest_ && isHuge(block) ? dynamic_cast<HugeBlockLayout*>(block.userData())
-                                                 : nullptr;
-    if (huge == nullptr || !huge->fits(block.length() - 1, lineWidth()) || huge->complete()) {
-        layOutRest_.stop();
-        rest_ = QTextBlock();
-        return;
-    }
-    const HugeBlockSetup setup = setupFor(block);
-    QElapsedTimer spent;
-    spent.start();
-    {
-        const Busy busy(layingOut_);
-        while (spent.elapsed() < kIdleSliceMs && huge->layOutMore(setup)) {
-        }
-    }
-    setLineCount(block, huge->lineCount(setup));
 }
 
 qreal WordWrapLayout::lineWidth() const {
@@ -70,7 +45,7 @@ HugeBlockLayout* WordWrapLayout::hugeLayout(const QTextBlock& block) const {
     }
     const int length = block.length() - 1;
     if (!huge->fits(length, lineWidth())) {
-        huge->reset(length, lineWidth());
+        huge->reset(setupFor(block), length);
     }
     return huge;
 }
@@ -84,7 +59,7 @@ QRectF WordWrapLayout::blockBoundingRect(const QTextBlock& block) const {
     if (isHuge(block)) {
         // Reading a piece's text asks for the block's size again: what is laid out so far tells.
         if (!layingOut_) {
-            self->layOutHuge(block, linesNeeded(block));
+            self->layOutHuge(block);
         }
         if (!block.isVisible()) {
             return QRectF();
@@ -108,18 +83,11 @@ void WordWrapLayout::setLineCount(const QTextBlock& block, int lines) {
     }
 }
 
-void WordWrapLayout::layOutHuge(const QTextBlock& block, int lines) {
-    HugeBlockLayout* huge = hugeLayout(block);
-    const HugeBlockSetup setup = setupFor(block);
-    {
-        const Busy busy(layingOut_);
-        huge->layOut(setup, lines, -1);
-    }
-    setLineCount(block, huge->lineCount(setup));
-    if (!huge->complete() && viewport_ && viewport_->isVisible()) {
-        rest_ = block;
-        layOutRest_.start();
-    }
+void WordWrapLayout::layOutHuge(const QTextBlock& block) {
+    const int top = topLineWithin(block);
+    findInHuge(block, [top](HugeBlockLayout& huge, const HugeBlockSetup& setup) {
+        return huge.lineAt(setup, std::min(top, huge.lineCount(setup) - 1));
+    });
 }
 
 void WordWrapLayout::layOut(const QTextBlock& block) {
@@ -150,9 +118,9 @@ void WordWrapLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             huge = true;
             auto* known = dynamic_cast<HugeBlockLayout*>(b.userData());
             if (known != nullptr && oneBlock) {
-                known->edited(from - b.position(), b.length() - 1);
+                known->edited(setupFor(b), from - b.position(), charsRemoved, charsAdded);
             } else if (known != nullptr) {
-                known->reset(b.length() - 1, lineWidth());
+                known->reset(setupFor(b), b.length() - 1);
             }
         } else if (dynamic_cast<HugeBlockLayout*>(b.userData()) != nullptr) {
             b.setUserData(nullptr);
@@ -163,7 +131,7 @@ void WordWrapLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     }
 
     if (oneBlock && huge) {
-        layOutHuge(first, linesNeeded(first));
+        layOutHuge(first);
         emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
         return;
     }
@@ -193,7 +161,7 @@ void WordWrapLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     blockSignals(wasBlocked);
     for (QTextBlock b = first; b.isValid(); b = b.next()) {
         if (isHuge(b)) {
-            layOutHuge(b, linesNeeded(b));
+            layOutHuge(b);
         }
         if (b == last) {
             break;
@@ -203,21 +171,18 @@ void WordWrapLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
 }
 
-int WordWrapLayout::linesNeeded(const QTextBlock& block) const {
-    const auto* editor =
-        viewport_ ? qobject_cast<const QPlainTextEdit*>(viewport_->parentWidget()) : nullptr;
-    if (editor == nullptr) {
-        return 1;
+const QPlainTextEdit* WordWrapLayout::editor() const {
+    return viewport_ ? qobject_cast<const QPlainTextEdit*>(viewport_->parentWidget()) : nullptr;
+}
+
+int WordWrapLayout::topLineWithin(const QTextBlock& block) const {
+    const QPlainTextEdit* view = editor();
+    if (view == nullptr) {
+        return 0;
     }
-    const qreal lineHeight =
-        std::max(1., QFontMetricsF(document()->defaultFont(), viewport_).lineSpacing());
-    const int screen = static_cast<int>(viewport_->height() / lineHeight) + 1;
     // The view's top line within the block; none when the view starts past it.
-    int top = std::max(0, editor->verticalScrollBar()->value() - block.firstLineNumber());
-    if (top >= block.lineCount()) {
-        top = 0;
-    }
-    return top + kScreensAhead * screen;
+    const int top = std::max(0, view->verticalScrollBar()->value() - block.firstLineNumber());
+    return top >= block.lineCount() ? 0 : top;
 }
 
 HugeBlockLayout::Line WordWrapLayout::findInHuge(
@@ -232,7 +197,24 @@ HugeBlockLayout::Line WordWrapLayout::findInHuge(
         const Busy busy(self->layingOut_);
         line = find(*huge, setup);
     }
+    // Pieces laid out above the view's top line move it down by their lines less the estimate.
+    int moved = 0;
+    if (const QPlainTextEdit* view = editor(); view != nullptr) {
+        int top = view->verticalScrollBar()->value();
+        const int first = block.firstLineNumber();
+        for (const HugeBlockLayout::Shift& shift : huge->takeShifts()) {
+            if (first + shift.firstLine + shift.before <= top) {
+                top += shift.after - shift.before;
+                moved += shift.after - shift.before;
+            }
+        }
+    } else {
+        huge->takeShifts();
+    }
     self->setLineCount(block, huge->lineCount(setup));
+    if (moved != 0) {
+        emit self->topLineMoved(moved);
+    }
     return line;
 }
 

@@ -11,6 +11,7 @@
 
 #include "HugeBlockLayout.h"
 
+class QPlainTextEdit;
 class QWidget;
 
 // The text layout of the multi-line editors. It lays out every block as QPlainTextDocumentLayout
@@ -19,11 +20,11 @@ class QWidget;
 // broken anywhere at once (see WrapLines.h), so that a long line without break opportunities
 // takes time in proportion to its length.
 //
-// A block of more than kHugeBlock characters is laid out by a HugeBlockLayout, in pieces and only
-// as far as asked, and its own QTextLayout stays without lines: what QPlainTextEdit does with a
-// block's layout (painting, hit tests, moving the cursor by lines) the editor does itself through
-// lineAt and lineFor for such a block. Its line count and height are estimated past the lines
-// laid out.
+// A block of more than kHugeBlock characters is laid out by a HugeBlockLayout, a piece at a time
+// as its lines are asked for, and its own QTextLayout stays without lines: what QPlainTextEdit
+// does with a block's layout (painting, hit tests, moving the cursor by lines) the editor does
+// itself through lineAt and lineFor for such a block. Its line count and height are estimated
+// where it is not laid out.
 //
 // User-interface thread only, like the document it lays out.
 class WordWrapLayout : public QPlainTextDocumentLayout {
@@ -71,15 +72,19 @@ public:
     // Tells the view of a new document size now, when one is pending.
     void flushSizeChange();
 
+signals:
+    // Lines laid out above the view's top line numbered lines more than estimated (fewer when
+    // negative): the view keeps showing the same text when it scrolls by as many.
+    void topLineMoved(int lines);
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    static constexpr int kScreensAhead = 3;
-    static constexpr int kIdleSliceMs = 8;
-
-    // The lines the editor shows of block and a few screens beyond.
-    int linesNeeded(const QTextBlock& block) const;
+    // The editor whose viewport the layout is for; null for none.
+    const QPlainTextEdit* editor() const;
+    // The number of the view's top line within block; 0 when the view's top is not in it.
+    int topLineWithin(const QTextBlock& block) const;
     HugeBlockSetup setupFor(const QTextBlock& block) const;
     qreal lineWidth() const;
     // block's huge layout, made or started again when it does not fit the block.
@@ -90,11 +95,10 @@ private:
         const QTextBlock& block,
         const std::function<HugeBlockLayout::Line(HugeBlockLayout&, const HugeBlockSetup&)>& find)
         const;
-    // Lays out a huge block as far as the view needs it and sets its line count.
-    void layOutHuge(const QTextBlock& block, int lines);
+    // Lays out the piece of a huge block at the view's top (the first, when the top is not in
+    // it) and sets the block's line count.
+    void layOutHuge(const QTextBlock& block);
     void setLineCount(const QTextBlock& block, int lines);
-    // Lays out more of the block in rest_ for a few milliseconds.
-    void layOutSomeOfTheRest();
     // Lays a block that is not huge out anew.
     void layOut(const QTextBlock& block);
 
@@ -114,8 +118,4 @@ private:
     // Layouts are made on demand, also while a view adjusts its scroll bars to the document's
     // size; telling it of a new size at once would enter that adjustment again.
     QTimer sizeChangedLater_;
-    // Lays the rest of a huge block out a piece at a time while the program is idle, so that a
-    // jump to its end or a drag of the scroll bar finds it laid out.
-    QTimer layOutRest_;
-    QTextBlock rest_;  // the huge block laid out in part that layOutRest_ goes on with
 };

@@ -263,7 +263,7 @@ int runShowPage(int argc, char** argv, const char* url) {
     keys("20 x Right", Qt::Key_Right, Qt::NoModifier, QString(), 20);
     keys("20 x Down", Qt::Key_Down, Qt::NoModifier, QString(), 20);
     keys("10 x Page Down", Qt::Key_PageDown, Qt::NoModifier, QString(), 10);
-    keys("Ctrl+End (lays the whole line out)", Qt::Key_End, Qt::ControlModifier, QString(), 1);
+    keys("Ctrl+End", Qt::Key_End, Qt::ControlModifier, QString(), 1);
     keys("Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, QString(), 1);
     return dialogs.shown.empty() ? 0 : 1;
 }

@@ -45,15 +45,15 @@ private:
         e().repaint();
     }
 
-    // The start of every line of block, laid out by the editor.
-    QList<int> editorLineStarts(const QTextBlock& block) {
+    // Every line of block, laid out by the editor.
+    std::vector<WordWrapLayout::Line> editorLines(const QTextBlock& block) {
         auto* layout = static_cast<WordWrapLayout*>(e().document()->documentLayout());
-        QList<int> starts;
+        std::vector<WordWrapLayout::Line> lines;
         for (WordWrapLayout::Line line = layout->lineAt(block, 0); line.valid();
              line = layout->lineAt(block, line.index + 1)) {
-            starts << line.start() - block.position();
+            lines.push_back(line);
         }
-        return starts;
+        return lines;
     }
 
     // The start of every line of text laid out as one layout at the editor's width.
@@ -85,9 +85,10 @@ private slots:
 
     void cleanup() { editor_.reset(); }
 
-    // The pieces' lines are those of one layout of the whole line, also after edits, and the
-    // block's own layout is never laid out (it would take some 34 bytes a character).
-    void piecesGiveTheLinesOfOneLayout_data() {
+    // Each piece's lines are those of one layout of the piece's text, the pieces follow each
+    // other to the line's end, also after edits, and the block's own layout is never laid out (it
+    // would take some 34 bytes a character). An edit lays out again only the piece it falls in.
+    void piecesCoverTheLine_data() {
         QTest::addColumn<int>("editAt");  // -1: no edit
         QTest::addColumn<QString>("inserted");
         QTest::newRow("as loaded") << -1 << QString();
@@ -95,15 +96,19 @@ private slots:
         QTest::newRow("pasted at a piece's end")
             << HugeBlockLayout::kPiece - 40 << QStringLiteral("長い 😀 paste");
         QTest::newRow("deleted far in") << 500000 << QString();
+        QTest::newRow("pasted a piece's worth") << 70000 << kUnit.repeated(1500);
     }
 
-    void piecesGiveTheLinesOfOneLayout() {
+    void piecesCoverTheLine() {
         QFETCH(int, editAt);
         QFETCH(QString, inserted);
         load(hugeLine());
         const QTextBlock block = e().document()->firstBlock();
+        const auto* huge = dynamic_cast<const HugeBlockLayout*>(block.userData());
+        QVERIFY(huge != nullptr);
         if (editAt >= 0) {
-            editorLineStarts(block);  // laid out in full first, so that the edit has pieces to drop
+            editorLines(block);  // all laid out first
+            const int pieces = huge->piecesLaidOut();
             QTextCursor edit(e().document());
             edit.setPosition(editAt);
             if (inserted.isEmpty()) {
@@ -112,10 +117,32 @@ private slots:
             } else {
                 edit.insertText(inserted);
             }
+            QVERIFY(huge->piecesLaidOut() >= pieces - 1);
         }
-        const QList<int> starts = editorLineStarts(block);
-        QCOMPARE(starts, oneLayoutLineStarts(block.text()));
-        QCOMPARE(block.lineCount(), starts.size());
+        const std::vector<WordWrapLayout::Line> lines = editorLines(block);
+        QVERIFY(lines.size() > 1000);
+        QCOMPARE(lines.front().start(), block.position());
+        QCOMPARE(lines.back().end(), block.position() + block.length() - 1);
+        QCOMPARE(block.lineCount(), static_cast<int>(lines.size()));
+        int pieces = 0;
+        for (std::size_t i = 0; i < lines.size();) {
+            std::size_t j = i;
+            QList<int> starts;
+            while (j < lines.size() && lines[j].layoutPosition == lines[i].layoutPosition) {
+                starts << lines[j].start() - lines[i].layoutPosition;
+                ++j;
+            }
+            const int from = lines[i].layoutPosition - block.position();
+            const int to = lines[j - 1].end() - block.position();
+            QVERIFY(to - from <= 2 * HugeBlockLayout::kPiece);
+            QCOMPARE(starts, oneLayoutLineStarts(block.text().mid(from, to - from)));
+            if (j < lines.size()) {
+                QCOMPARE(lines[j].start(), lines[j - 1].end());  // the next piece goes on there
+            }
+            ++pieces;
+            i = j;
+        }
+        QVERIFY(pieces > 20);
         QCOMPARE(block.layout()->lineCount(), 0);
     }
 
@@ -145,17 +172,13 @@ private slots:
         e().repaint();
         QCOMPARE(e().lineNumberOf(e().positionAt(QPoint(1, 1))), bar->value());
 
-        // The rest is laid out while the program waits, and the estimates give way to the lines.
-        auto* layout = static_cast<WordWrapLayout*>(e().document()->documentLayout());
-        QTRY_VERIFY_WITH_TIMEOUT(layout->isLaidOut(block), 60000);
-        QCOMPARE(block.lineCount(), editorLineStarts(block).size());
-
-        // A selection at the end: shown once the action is done.
+        // A selection at the end: shown once the action is done, laying out a few pieces only.
         const int end = static_cast<int>(text.size());
         e().setSelectionStart(end - 5);
         e().setSelectedCount(5);
         QCOMPARE(e().selectedText(), toText(text.right(5)));
         QTRY_VERIFY(e().viewport()->rect().intersects(e().positionRect(end)));
+        QVERIFY(dynamic_cast<const HugeBlockLayout*>(block.userData())->piecesLaidOut() <= 6);
 
         e().undo();
         QCOMPARE(e().plainText(), before);
@@ -219,6 +242,40 @@ private slots:
                  QStringLiteral("last"));
         QTRY_VERIFY(
             e().viewport()->rect().intersects(e().positionRect(e().textCursor().position())));
+    }
+
+    // Scrolling a line at a time shows the line above or below the top one, also where it
+    // crosses into a piece not laid out yet; a new width keeps the top line's text at the top.
+    void scrollsLineByLine() {
+        load(hugeLine());
+        auto* layout = static_cast<WordWrapLayout*>(e().document()->documentLayout());
+        const WordWrapLayout::Line far = layout->lineFor(20 * HugeBlockLayout::kPiece + 100);
+        e().setTopLine(e().lineNumberOf(far.layoutPosition + 2));  // the top line starts a piece
+        e().repaint();
+        QScrollBar* bar = e().verticalScrollBar();
+        QCOMPARE(e().positionAt(QPoint(1, 1)), far.layoutPosition);
+        for (int step = 0; step < 4; ++step) {
+            const WordWrapLayout::Line top = layout->lineFor(e().positionAt(QPoint(1, 1)));
+            QCoreApplication::processEvents();  // what follows a paint
+            QCOMPARE(layout->lineFor(e().positionAt(QPoint(1, 1))).start(), top.start());
+            bar->setValue(bar->value() - 1);
+            e().repaint();
+            QCOMPARE(layout->lineFor(e().positionAt(QPoint(1, 1))).end(), top.start());
+        }
+        for (int step = 0; step < 8; ++step) {
+            const WordWrapLayout::Line top = layout->lineFor(e().positionAt(QPoint(1, 1)));
+            bar->setValue(bar->value() + 1);
+            e().repaint();
+            QCOMPARE(layout->lineFor(e().positionAt(QPoint(1, 1))).start(), top.end());
+        }
+
+        const int shown = e().positionAt(QPoint(1, 1));
+        const int frame = e().width() - e().viewport()->width();
+        e().resize(300, 300);
+        QTRY_COMPARE(e().viewport()->width(), 300 - frame);
+        e().repaint();
+        QCOMPARE(layout->lineFor(e().positionAt(QPoint(1, 1))).start(),
+                 layout->lineFor(shown).start());
     }
 
     // Delete takes an emoji whole, typing goes where the caret is, and each is one undo step.
