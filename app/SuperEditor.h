@@ -132,9 +132,9 @@ private:
     void limitScrollRange();
 
     WordWrapLayout* layout_;  // owned by the document
-    bool selecting_ = false;
-    QTimer revealLater_;  // shows the cursor's line once the action that moved it is done
-    QTimer settleLater_;  // settle() after a paint
+    bool selecting_ = false;  // the left button went down on the text, in a text with huge blocks
+    QTimer revealLater_;      // shows the cursor's line once the action that moved it is done
+    QTimer settleLater_;      // settle() after a paint
     bool painting_ = false;
     int movedWhilePainting_ = 0;  // for keepTopLine once the paint is done
     int topPosition_ = -1;        // of the top line at the last paint of a text with huge blocks

@@ -176,10 +176,16 @@ void SuperEditor::paintLines(QPaintEvent* event) {
         const WordWrapLayout::Line& first = lines[i].line;
         const QPointF origin = lines[i].origin;
         QList<QTextLayout::FormatRange> selections;
+        // A selection past the end of a layout shows the line break selected: only where the
+        // block ends, not where a piece of a huge block does.
+        const int length = static_cast<int>(first.layout->text().size());
+        const bool endsBlock =
+            first.layoutPosition + length >= first.block.position() + first.block.length() - 1;
         for (const QAbstractTextDocumentLayout::Selection& s : context.selections) {
             const int from = s.cursor.selectionStart() - first.layoutPosition;
-            const int to = s.cursor.selectionEnd() - first.layoutPosition;
-            if (to > from && to > 0 && from <= first.layout->text().size()) {
+            const int to = std::min(s.cursor.selectionEnd() - first.layoutPosition,
+                                    endsBlock ? INT_MAX : length);
+            if (to > from && to > 0 && from <= length) {
                 QTextLayout::FormatRange range;
                 range.start = from;
                 range.length = to - from;
@@ -297,16 +303,17 @@ WordWrapLayout::Line SuperEditor::lineAfter(const WordWrapLayout::Line& line) co
 }
 
 int SuperEditor::topLineShowing(const WordWrapLayout::Line& line) const {
-    int top = line.block.firstLineNumber() + line.index;
     qreal room = viewport()->height() - lineAdvance(line.line);
     // Lines differ in height (a line with Chinese characters takes a taller font).
+    int top = line.start();
     WordWrapLayout::Line above = lineBefore(line);
     for (int i = 0; i < 1000 && above.valid() && lineAdvance(above.line) <= room; ++i) {
         room -= lineAdvance(above.line);
-        --top;
+        top = above.start();
         above = lineBefore(above);
     }
-    return top;
+    // Numbered now: laying out the lines above may have numbered the lines after them anew.
+    return lineNumberOf(top);
 }
 
 void SuperEditor::limitScrollRange() {
