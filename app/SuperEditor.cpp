@@ -156,7 +156,7 @@ void SuperEditor::replaceCharacter(QChar c, const QString& replacement) {
 }
 
 void SuperEditor::keyPressEvent(QKeyEvent* event) {
-    if (hasHugeBlocks() && moveForKey(event)) {
+    if (hasHugeBlocks() && (editForKey(event) || moveForKey(event))) {
         event->accept();
         return;
     }

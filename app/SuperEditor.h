@@ -109,6 +109,9 @@ private:
     // Moves the cursor or deletes for a key as QPlainTextEdit would, where it cannot; false
     // when the key is not such a key or QPlainTextEdit can handle it.
     bool moveForKey(QKeyEvent* event);
+    // Types the key's text or erases a character for Backspace in a huge line, as QPlainTextEdit
+    // would; false when the key is not such a key or the cursor is not in such a line.
+    bool editForKey(QKeyEvent* event);
     // The next or previous cursor position from position: a character or a word further.
     int step(int position, bool forward, QTextLayout::CursorMode mode) const;
     // The word at position, as a double click selects it: its start and end.
@@ -136,6 +139,12 @@ private:
     QTimer revealLater_;      // shows the cursor's line once the action that moved it is done
     QTimer settleLater_;      // settle() after a paint
     bool painting_ = false;
+    // The run of typing or of Backspace that a key in a huge line may go on with as one undo
+    // step: where it left the cursor, and the content revision it left.
+    enum class Run { None, Typing, Erasing };
+    Run run_ = Run::None;
+    int runEnd_ = -1;
+    std::uint64_t runRevision_ = 0;
     int movedWhilePainting_ = 0;  // for keepTopLine once the paint is done
     int topPosition_ = -1;        // of the top line at the last paint of a text with huge blocks
 

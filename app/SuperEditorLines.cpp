@@ -396,6 +396,49 @@ std::pair<int, int> SuperEditor::wordAt(int position) const {
     return {block.position() + w.from + start, block.position() + w.from + end};
 }
 
+bool SuperEditor::editForKey(QKeyEvent* event) {
+    const QTextCursor cursor = textCursor();
+    if (isReadOnly() || !WordWrapLayout::isHuge(document()->findBlock(cursor.position()))) {
+        return false;
+    }
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const QString text = event->text();
+    const bool typed = !text.isEmpty() && modifiers == Qt::NoModifier &&
+                       std::none_of(text.begin(), text.end(), [](QChar c) {
+                           return c.unicode() < 0x20 || c.unicode() == 0x7F;
+                       });
+    const bool erased = event->key() == Qt::Key_Backspace && modifiers == Qt::NoModifier;
+    if (!typed && !erased) {
+        return false;
+    }
+    // QPlainTextEdit would edit through its own cursor and then ask the block's own layout where
+    // the cursor is, which has Qt analyse the whole line after every key (a second for 40
+    // million characters). A copy of the cursor edits within an edit block instead, where the
+    // cursor asks nothing, and the editor's cursor follows the edit as every cursor does.
+    const Run run = typed ? Run::Typing : Run::Erasing;
+    QTextCursor edit = cursor;
+    // A run of typing, or of Backspace, is one undo step, as QPlainTextEdit makes it.
+    if (run == run_ && !edit.hasSelection() && edit.position() == runEnd_ &&
+        revision_ == runRevision_) {
+        edit.joinPreviousEditBlock();
+    } else {
+        edit.beginEditBlock();
+    }
+    if (typed) {
+        edit.insertText(text);
+    } else if (edit.hasSelection()) {
+        edit.removeSelectedText();
+    } else {
+        edit.deletePreviousChar();
+    }
+    edit.endEditBlock();
+    run_ = run;
+    runEnd_ = edit.position();
+    runRevision_ = revision_;
+    return true;
+}
+
 bool SuperEditor::moveForKey(QKeyEvent* event) {
     const KeyMove* found = nullptr;
     for (const KeyMove& k : kKeyMoves) {
@@ -423,11 +466,15 @@ bool SuperEditor::moveForKey(QKeyEvent* event) {
         if (!editable) {
             return;
         }
-        if (!cursor.hasSelection()) {
-            cursor.setPosition(to, QTextCursor::KeepAnchor);
+        // Within an edit block and through a copy of the cursor, as editForKey edits.
+        QTextCursor edit = cursor;
+        edit.beginEditBlock();
+        if (!edit.hasSelection()) {
+            edit.setPosition(to, QTextCursor::KeepAnchor);
         }
-        cursor.removeSelectedText();
-        setTextCursor(cursor);
+        edit.removeSelectedText();
+        edit.endEditBlock();
+        run_ = Run::None;
     };
     switch (move) {
         case Move::DeleteChar:

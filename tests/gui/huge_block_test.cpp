@@ -296,6 +296,23 @@ private slots:
         e().undo();
         e().undo();
         QCOMPARE(e().plainText(), text);
+
+        // A run of typing, and one of Backspace, are one undo step each, as in other lines.
+        at.setPosition(emoji);
+        e().setTextCursor(at);
+        QTest::keyClicks(&e(), QStringLiteral("abc"));
+        QCOMPARE(e().plainText().mid(emoji, 5), QStringLiteral("abc😀"));
+        QCOMPARE(e().textCursor().position(), emoji + 3);
+        e().undo();
+        QCOMPARE(e().plainText(), text);
+        at.setPosition(emoji + 2);
+        e().setTextCursor(at);
+        QTest::keyClick(&e(), Qt::Key_Backspace);
+        QTest::keyClick(&e(), Qt::Key_Backspace);
+        QCOMPARE(e().plainText().size(), text.size() - 3);
+        QCOMPARE(e().textCursor().position(), emoji - 1);
+        e().undo();
+        QCOMPARE(e().plainText(), text);
     }
 
     // A click puts the caret under the pointer, Shift+click selects to it, a double click
