@@ -106,6 +106,13 @@ SuperEditor::SuperEditor(QWidget* parent) : QPlainTextEdit(parent) {
         }
     });
     verticalScrollBar()->installEventFilter(this);
+    // The object that handles QPlainTextEdit's input, for its caret blinks (eventFilter).
+    for (QObject* child : children()) {
+        if (child->inherits("QWidgetTextControl")) {
+            textControl_ = child;
+            child->installEventFilter(this);
+        }
+    }
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
         if (hasHugeBlocks()) {
             settleLater_.start();

@@ -91,7 +91,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Clicks beside the vertical scroll bar's handle.
+    // Clicks beside the vertical scroll bar's handle, and the caret's blinks in a huge line.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -110,7 +110,8 @@ private:
     // when the key is not such a key or QPlainTextEdit can handle it.
     bool moveForKey(QKeyEvent* event);
     // Types the key's text or erases a character for Backspace in a huge line, as QPlainTextEdit
-    // would; false when the key is not such a key or the cursor is not in such a line.
+    // would, and takes a modifier key pressed alone; false when the key is not such a key or the
+    // cursor is not in such a line.
     bool editForKey(QKeyEvent* event);
     // The next or previous cursor position from position: a character or a word further.
     int step(int position, bool forward, QTextLayout::CursorMode mode) const;
@@ -134,7 +135,8 @@ private:
     // The most the vertical scroll bar may go: the last line as the view's bottom line.
     void limitScrollRange();
 
-    WordWrapLayout* layout_;  // owned by the document
+    WordWrapLayout* layout_;          // owned by the document
+    QObject* textControl_ = nullptr;  // QPlainTextEdit's input handler, a child
     bool selecting_ = false;  // the left button went down on the text, in a text with huge blocks
     QTimer revealLater_;      // shows the cursor's line once the action that moved it is done
     QTimer settleLater_;      // settle() after a paint

@@ -401,6 +401,21 @@ bool SuperEditor::editForKey(QKeyEvent* event) {
     if (isReadOnly() || !WordWrapLayout::isHuge(document()->findBlock(cursor.position()))) {
         return false;
     }
+    // A modifier key alone: QPlainTextEdit would ask the block's own layout where the cursor is.
+    switch (event->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return true;
+        default:
+            break;
+    }
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     const QString text = event->text();
@@ -656,6 +671,13 @@ void SuperEditor::resizeEvent(QResizeEvent* event) {
 }
 
 bool SuperEditor::eventFilter(QObject* watched, QEvent* event) {
+    // A caret blink asks the block's own layout where the caret is, which has Qt analyse a huge
+    // line whole after every edit (a second for 40 million characters). The caret is painted
+    // steady in such a line anyway.
+    if (watched == textControl_ && event->type() == QEvent::Timer && hasHugeBlocks() &&
+        WordWrapLayout::isHuge(document()->findBlock(textCursor().position()))) {
+        return true;
+    }
     // A click beside the scroll bar's handle: QPlainTextEdit would move a copy of the cursor a
     // page through the blocks' own layouts, which a huge block does not use, and scroll to
     // where that ends. A page of lines instead.
