@@ -4,21 +4,16 @@
 #include <climits>
 #include <utility>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 
 #include "PlainTextMirror.h"
 #include "TextQt.h"
 #include "WordWrapLayout.h"
-#include "WrapLines.h"
 
 namespace {
 
