@@ -14,21 +14,9 @@ namespace {
 // A piece starts after a space at most this many characters before its nominal start.
 constexpr int kLookBack = 64;
 
-// The text of the block from offset from to offset to, as the block's layout would see it. Read
-// a character at a time: a text cursor placed in the block would have the block's own layout
-// analyse the whole block.
-QString blockText(const QTextBlock& block, int from, int to) {
-    const QTextDocument* document = block.document();
-    QString text(to - from, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (int p = block.position() + from, end = block.position() + to; p < end; ++p) {
-        *out++ = document->characterAt(p);
-    }
-    return text;
-}
-
 std::shared_ptr<QTextLayout> makeLayout(const HugeBlockSetup& setup, int from, int to) {
-    const QString text = blockText(setup.block, from, to);
+    const QString text = HugeBlockLayout::textOf(
+        setup.block.document(), setup.block.position() + from, setup.block.position() + to);
     auto layout = std::make_shared<QTextLayout>(text, setup.font, setup.device);
     layout->setCacheEnabled(true);
     wrapLines(*layout, text, setup.option, setup.width, setup.margin,
@@ -37,6 +25,15 @@ std::shared_ptr<QTextLayout> makeLayout(const HugeBlockSetup& setup, int from, i
 }
 
 }  // namespace
+
+QString HugeBlockLayout::textOf(const QTextDocument* document, int from, int to) {
+    QString text(to - from, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int p = from; p < to; ++p) {
+        *out++ = document->characterAt(p);
+    }
+    return text;
+}
 
 int HugeBlockLayout::pieceStart(const HugeBlockSetup& setup, int nominal, int after) {
     const QTextDocument* document = setup.block.document();
@@ -155,10 +152,6 @@ int HugeBlockLayout::lineCount(const HugeBlockSetup& setup) const {
 qreal HugeBlockLayout::height(const HugeBlockSetup& setup) const {
     count(setup);
     return top_.back();
-}
-
-bool HugeBlockLayout::complete() const {
-    return std::all_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.lines >= 0; });
 }
 
 int HugeBlockLayout::piecesLaidOut() const {

@@ -11,6 +11,7 @@
 #include <QTextOption>
 
 class QPaintDevice;
+class QTextDocument;
 
 // What a huge block is laid out with.
 struct HugeBlockSetup {
@@ -77,7 +78,6 @@ public:
     // The block's lines and height: those of the pieces laid out, and the rest estimated.
     int lineCount(const HugeBlockSetup& setup) const;
     qreal height(const HugeBlockSetup& setup) const;
-    bool complete() const;
     int piecesLaidOut() const;
 
     // Line index (from 0); invalid past the last line.
@@ -89,6 +89,11 @@ public:
     // where line index starts; estimated in the pieces not laid out.
     int estimatedLineOf(const HugeBlockSetup& setup, int offset) const;
     int estimatedOffsetOf(const HugeBlockSetup& setup, int index) const;
+
+    // The document's text from position from to position to, as a block's layout sees it. Read
+    // a character at a time: a text cursor placed in a huge block would have the block's own
+    // layout analyse the whole block.
+    static QString textOf(const QTextDocument* document, int from, int to);
 
     // The pieces laid out since the last call, in order.
     std::vector<Shift> takeShifts() { return std::exchange(shifts_, {}); }

@@ -150,15 +150,6 @@ private:
     int movedWhilePainting_ = 0;  // for keepTopLine once the paint is done
     int topPosition_ = -1;        // of the top line at the last paint of a text with huge blocks
 
-    // Set while a flag's scope lasts.
-    struct Busy {
-        explicit Busy(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-        ~Busy() { flag_ = was_; }
-        bool& flag_;
-        bool was_;
-    };  // the
-        // left button is down on the text, in a text with huge blocks
-
     PlainTextMirror* mirror_;  // owned by the editor
     EditorUnderlay* underlay_ = nullptr;
     int rememberedStart_ = 0;  // >= 0

@@ -18,21 +18,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "HugeBlockLayout.h"
 #include "PlainTextMirror.h"
 #include "WordWrapLayout.h"
 
 namespace {
-
-// Text of the document from from to to, as the blocks' layouts see it. Read a character at a
-// time: a text cursor placed in a huge block would have the block's own layout analyse it all.
-QString documentText(const QTextDocument* document, int from, int to) {
-    QString text(to - from, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (int p = from; p < to; ++p) {
-        *out++ = document->characterAt(p);
-    }
-    return text;
-}
 
 // A window of block's text around offset, not cutting a surrogate pair: [from, from + size).
 struct Window {
@@ -45,7 +35,8 @@ Window windowAround(const QTextBlock& block, int offset, int radius) {
     Window w;
     w.from = std::max(0, offset - radius);
     const int to = static_cast<int>(std::min<qint64>(qint64{offset} + radius, length));
-    w.text = documentText(block.document(), block.position() + w.from, block.position() + to);
+    w.text =
+        HugeBlockLayout::textOf(block.document(), block.position() + w.from, block.position() + to);
     if (w.from > 0 && !w.text.isEmpty() && w.text.front().isLowSurrogate()) {
         w.text.remove(0, 1);
         ++w.from;

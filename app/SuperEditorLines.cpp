@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "ScopedFlag.h"
 #include "WordWrapLayout.h"
 #include "WrapLines.h"
 
@@ -58,7 +59,7 @@ std::vector<ShownLine> SuperEditor::shownLines(qreal top, qreal bottom) const {
 }
 
 void SuperEditor::paintLines(QPaintEvent* event) {
-    const Busy busy(painting_);
+    const ScopedFlag busy(painting_);
     QPainter painter(viewport());
     const QRect exposed = event->rect();
     const std::vector<ShownLine> lines = shownLines(exposed.top(), exposed.bottom() + 1);

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include "ScopedFlag.h"
 #include "WrapLines.h"
 
 WordWrapLayout::WordWrapLayout(QTextDocument* document, QWidget* viewport)
@@ -194,7 +195,7 @@ HugeBlockLayout::Line WordWrapLayout::findInHuge(
     const HugeBlockSetup setup = setupFor(block);
     HugeBlockLayout::Line line;
     {
-        const Busy busy(self->layingOut_);
+        const ScopedFlag busy(self->layingOut_);
         line = find(*huge, setup);
     }
     // Pieces laid out above the view's top line move it down by their lines less the estimate.
@@ -315,12 +316,4 @@ void WordWrapLayout::flushSizeChange() {
         sizeChangedLater_.stop();
         emit documentSizeChanged(documentSize());
     }
-}
-
-bool WordWrapLayout::isLaidOut(const QTextBlock& block) const {
-    if (!isHuge(block)) {
-        return true;
-    }
-    const auto* huge = dynamic_cast<const HugeBlockLayout*>(block.userData());
-    return huge != nullptr && huge->fits(block.length() - 1, lineWidth()) && huge->complete();
 }

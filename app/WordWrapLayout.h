@@ -67,8 +67,6 @@ public:
     // laying anything out.
     int estimatedLineNumber(int position) const;
     int estimatedPosition(int lineNumber) const;
-    // Whether block is laid out to its end (a huge block may be laid out in part).
-    bool isLaidOut(const QTextBlock& block) const;
     // Tells the view of a new document size now, when one is pending.
     void flushSizeChange();
 
@@ -102,14 +100,7 @@ private:
     // Lays a block that is not huge out anew.
     void layOut(const QTextBlock& block);
 
-    // Set while a huge block is laid out.
-    struct Busy {
-        explicit Busy(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-        ~Busy() { flag_ = was_; }
-        bool& flag_;
-        bool was_;
-    };
-    bool layingOut_ = false;
+    bool layingOut_ = false;  // while a huge block is laid out
 
     QPointer<QWidget> viewport_;
     int blockCount_ = 1;  // the document's block count at the last documentChanged
