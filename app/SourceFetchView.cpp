@@ -67,6 +67,10 @@ void SourceFetchView::showError(const QString& text) {
     dialogs_.message(text, MessageIcon::Error);
 }
 
+void SourceFetchView::showWarning(const QString& text) {
+    dialogs_.message(text, MessageIcon::Warning);
+}
+
 FetchMode SourceFetchView::selectedMode() const {
     if (controls_.mode1->isChecked()) {
         return FetchMode::Mode1;

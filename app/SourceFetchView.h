@@ -29,6 +29,7 @@ public:
                                   const Text& initial) override;
     std::optional<bool> askYesNo(const QString& title, const QString& text) override;
     void showError(const QString& text) override;
+    void showWarning(const QString& text) override;
     FetchMode selectedMode() const override;
     bool replaceSourceText(const QString& text) override;
     void showProgress(std::function<void()> cancelled) override;

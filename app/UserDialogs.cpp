@@ -15,11 +15,18 @@ namespace {
 
 const QString kCaption = QStringLiteral("信息：");
 constexpr int kDetailWidth = 480;
+// Wide enough for a usual URL.
+constexpr int kInputWidth = 480;
+// Far beyond the longest URL fetched, so that a longer one arrives whole enough to be refused
+// with a reason rather than cut silently (the line edit's own default is 32,767).
+constexpr int kInputMaxLength = 1 << 20;
 
 QMessageBox::Icon toQt(MessageIcon icon) {
     switch (icon) {
         case MessageIcon::Information:
             return QMessageBox::Information;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
         case MessageIcon::Error:
             return QMessageBox::Critical;
         case MessageIcon::None:
@@ -88,20 +95,32 @@ std::function<void()> QtUserDialogs::messageModeless(const QString& text, Messag
 
 std::optional<QString> QtUserDialogs::inputText(const QString& title, const QString& prompt,
                                                 const QString& initial) {
-    QInputDialog box(owner_);
-    box.setWindowTitle(title);
-    box.setLabelText(prompt);
-    box.setInputMode(QInputDialog::TextInput);
-    box.setTextValue(initial);
-    box.setWindowModality(Qt::ApplicationModal);
-    if (auto* edit = box.findChild<QLineEdit*>()) {
+    // On the heap: the owner may be destroyed while the box runs its event loop, and the box with
+    // it.
+    const QPointer<QInputDialog> box = new QInputDialog(owner_);
+    box->setWindowTitle(title);
+    box->setLabelText(prompt);
+    box->setInputMode(QInputDialog::TextInput);
+    box->setWindowModality(Qt::ApplicationModal);
+    if (auto* edit = box->findChild<QLineEdit*>()) {
+        edit->setMaxLength(kInputMaxLength);
+        edit->setMinimumWidth(kInputWidth);
+    }
+    box->setTextValue(initial);
+    if (auto* edit = box->findChild<QLineEdit*>()) {
         edit->selectAll();  // typing replaces the proposal
     }
-    showPlainText(box);
-    if (box.exec() != QDialog::Accepted) {
+    showPlainText(*box);
+    const bool accepted = box->exec() == QDialog::Accepted;
+    if (!box) {
         return std::nullopt;
     }
-    return box.textValue();
+    const QString text = box->textValue();
+    delete box.data();
+    if (!accepted) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 std::optional<bool> QtUserDialogs::askYesNo(const QString& title, const QString& text) {

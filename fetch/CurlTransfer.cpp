@@ -6,11 +6,17 @@
 #include <mutex>
 #include <new>
 
+#include <arpa/inet.h>
+
+#include "AbandonedTransfers.h"
 #include "Url.h"
 
 namespace {
 
 constexpr long kMaxRedirects = 20;
+// libcurl's own connect time-out, when it strikes during a name lookup, waits for the resolver
+// (minutes); runTransfer times the connection itself, so libcurl's is put far beyond it.
+constexpr long kCurlConnectTimeoutSeconds = 24L * 3600;
 constexpr std::size_t kReserveAll = 1 << 20;
 
 void initialiseCurl() {
@@ -21,16 +27,52 @@ void initialiseCurl() {
 struct SinkContext {
     const BodySink* sink;
     const TransferControl* control;
+    CURL* easy;
     bool countProgress = true;
     bool stopped = false;
     bool outOfMemory = false;
+    bool headerSeen = false;
     std::int64_t bodyBytes = 0;
     std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
 };
 
 size_t readHeader(char*, size_t size, size_t count, void* user) {
-    static_cast<SinkContext*>(user)->lastByte = std::chrono::steady_clock::now();
+    auto* context = static_cast<SinkContext*>(user);
+    context->lastByte = std::chrono::steady_clock::now();
+    context->headerSeen = true;
     return size * count;
+}
+
+// True when the host of the URL being fetched is an IP address, which takes no resolver thread.
+bool numericHost(CURL* easy) {
+    const char* url = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr) {
+        return false;
+    }
+    const std::optional<UrlParts> parts = splitUrl(url);
+    if (!parts) {
+        return false;
+    }
+    std::string host(parts->host);
+    int family = AF_INET;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        family = AF_INET6;
+    }
+    unsigned char address[16];
+    return ::inet_pton(family, host.c_str(), address) == 1;
+}
+
+int resolverStarting(void*, void*, void* user) {
+    auto* context = static_cast<SinkContext*>(user);
+    if (numericHost(context->easy)) {
+        return 0;
+    }
+    if (!AbandonedTransfers::waitForRoom(context->control->stop)) {
+        return 1;  // fails the lookup; the caller sees the stop request
+    }
+    context->lastByte = std::chrono::steady_clock::now();
+    return 0;
 }
 
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
@@ -66,7 +108,7 @@ CurlMulti newCurlMulti() {
     return CurlMulti(curl_multi_init());
 }
 
-bool setCommonOptions(CURL* easy, const Text& url, const TransferControl& control) {
+bool setCommonOptions(CURL* easy, const Text& url) {
     const std::optional<UrlParts> parts = splitUrl(url.view());
     if (!parts || !isWebScheme(parts->scheme)) {
         return false;
@@ -78,12 +120,7 @@ bool setCommonOptions(CURL* easy, const Text& url, const TransferControl& contro
            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-           // A lookup in libcurl's resolver thread can take as long as the system's resolver
-           // likes; when the handle goes, that thread is left to finish on its own instead of
-           // being waited for.
-           curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT,
-                            static_cast<long>(control.connectTimeoutSeconds)) == CURLE_OK;
+           curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kCurlConnectTimeoutSeconds) == CURLE_OK;
 }
 
 BodySink BodyCollector::sink() {
@@ -116,27 +153,41 @@ BodySink BodyCollector::sink() {
     };
 }
 
-TransferResult runTransfer(CURLM* multi, CURL* easy, const TransferControl& control,
-                           const BodySink& sink, bool countProgress) {
+TransferResult runTransfer(CurlMulti& multiHandle, CurlEasy& easyHandle,
+                           const TransferControl& control, const BodySink& sink,
+                           bool countProgress) {
     TransferResult result;
-    SinkContext context{&sink, &control, countProgress};
+    CURLM* multi = multiHandle.get();
+    CURL* easy = easyHandle.get();
+    SinkContext context{&sink, &control, easy, countProgress};
     char errorText[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &context);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &context);
+    curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, resolverStarting);
+    curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, &context);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    const auto forgetContext = [easy] {
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
+        curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, nullptr);
+        curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, nullptr);
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    };
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        forgetContext();
         return result;
     }
+    int running = 1;
     {
         // The poll below sleeps until the socket or one of libcurl's timers needs us, or until
-        // the stall time is up; a stop request wakes it at once. libcurl's own low-speed check
-        // averages over several seconds, so it would notice a stall late: we time it ourselves.
+        // the connect or stall time is up; a stop request wakes it at once. libcurl's own
+        // low-speed check averages over several seconds, so it would notice a stall late: we time
+        // it ourselves.
         std::stop_callback wake(control.stop, [multi] { curl_multi_wakeup(multi); });
+        const auto connectTime = std::chrono::seconds(control.connectTimeoutSeconds);
         const auto stallTime = std::chrono::seconds(control.stallTimeoutSeconds);
-        int running = 1;
         while (running > 0) {
             if (control.stop.stop_requested()) {
                 result.outcome = TransferOutcome::Cancelled;
@@ -146,8 +197,9 @@ TransferResult runTransfer(CURLM* multi, CURL* easy, const TransferControl& cont
             if (curl_multi_perform(multi, &running) != CURLM_OK) {
                 break;
             }
+            const auto limit = context.headerSeen ? stallTime : connectTime;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                context.lastByte + stallTime - std::chrono::steady_clock::now());
+                context.lastByte + limit - std::chrono::steady_clock::now());
             if (running > 0 && left.count() <= 0) {
                 result.failure = FetchFailure::Timeout;
                 break;
@@ -164,7 +216,10 @@ TransferResult runTransfer(CURLM* multi, CURL* easy, const TransferControl& cont
                     continue;
                 }
                 const CURLcode code = message->data.result;
-                if (code == CURLE_OK) {
+                if (control.stop.stop_requested()) {
+                    result.outcome = TransferOutcome::Cancelled;
+                    result.failure = FetchFailure::Cancelled;
+                } else if (code == CURLE_OK) {
                     result.outcome = TransferOutcome::Complete;
                     result.failure = FetchFailure::None;
                 } else if (context.outOfMemory) {
@@ -173,21 +228,25 @@ TransferResult runTransfer(CURLM* multi, CURL* easy, const TransferControl& cont
                     result.outcome = TransferOutcome::Stopped;
                     result.failure = FetchFailure::None;
                 } else {
-                    result.failure = failureOf(code);
+                    result.failure = failureOf(code, context.bodyBytes > 0);
                     result.detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
                 }
             }
         }
     }
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    forgetContext();
     result.bodyBytes = context.bodyBytes;
+    if (running > 0) {
+        // Removing the handle now would wait for a name lookup that may still run.
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+        AbandonedTransfers::abandon(std::move(multiHandle), std::move(easyHandle));
+    } else {
+        curl_multi_remove_handle(multi, easy);
+    }
     return result;
 }
 
-FetchFailure failureOf(CURLcode code) {
+FetchFailure failureOf(CURLcode code, bool bodyStarted) {
     switch (code) {
         case CURLE_OK:
             return FetchFailure::None;
@@ -220,7 +279,13 @@ FetchFailure failureOf(CURLcode code) {
         case CURLE_GOT_NOTHING:
             return FetchFailure::Broken;
         case CURLE_OUT_OF_MEMORY:
-            return FetchFailure::OutOfMemory;
+            // Our own sink reports its failures itself; before the body, libcurl says this of a
+            // header line over its limit.
+            return bodyStarted ? FetchFailure::OutOfMemory : FetchFailure::HeadersTooLarge;
+#if LIBCURL_VERSION_NUM >= 0x080600
+        case CURLE_TOO_LARGE:
+            return bodyStarted ? FetchFailure::Other : FetchFailure::HeadersTooLarge;
+#endif
         default:
             return FetchFailure::Other;
     }

@@ -43,11 +43,20 @@ struct TransferResult {
     std::int64_t bodyBytes = 0;                  // body bytes handed to the sink
 };
 
-// Sets what every mode wants: the URL as put on the wire, http and https only (for redirects
-// too), redirects followed, the connect time-out of control, no signals, and no waiting for a
-// name lookup that is still running when the handle goes. False, with nothing set, for a URL that
-// is not http or https.
-bool setCommonOptions(CURL* easy, const Text& url, const TransferControl& control);
+// Runs the transfer that easy is set up for inside multi, handing the body to sink and counting it
+// in control.received (unless countProgress is false). Returns when it is over, when no header has
+// arrived for control's connect time or nothing (header or body) for its stall time after that
+// (Failed, Timeout), or at once after a stop request. A name lookup waits first while a few
+// abandoned ones are pending (AbandonedTransfers), unless the host is an IP address; that wait
+// counts against no time-out. A transfer that did not finish goes to AbandonedTransfers with its
+// handles: multi and easy are then null.
+TransferResult runTransfer(CurlMulti& multi, CurlEasy& easy, const TransferControl& control,
+                           const BodySink& sink, bool countProgress = true);
+
+// Sets what every mode wants: the URL as put on the wire (wireUrl), http and https only (for
+// redirects too), redirects followed, no signals. False, with nothing set, for a URL that is not
+// http or https.
+bool setCommonOptions(CURL* easy, const Text& url);
 
 // Collects the whole body, up to a limit, reserving room for it up front when the response gives
 // its length (never more than the limit).
@@ -68,12 +77,6 @@ private:
     bool tooLarge_ = false;
 };
 
-// Runs the transfer that easy is set up for inside multi, handing the body to sink and counting it
-// in control.received (unless countProgress is false). Returns when it is over, when nothing
-// (header or body) has arrived for control's stall time (Failed, Timeout), or at once after a stop
-// request.
-TransferResult runTransfer(CURLM* multi, CURL* easy, const TransferControl& control,
-                           const BodySink& sink, bool countProgress = true);
-
-// The failure that a libcurl result stands for.
-FetchFailure failureOf(CURLcode code);
+// The failure that a libcurl result stands for; bodyStarted tells whether any of the body had
+// arrived (libcurl reports a header line over its 100 KB limit as running out of memory).
+FetchFailure failureOf(CURLcode code, bool bodyStarted = true);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <cstdlib>
 #include <new>
@@ -44,6 +45,10 @@ QString failureText(FetchFailure failure, std::int64_t bodyLimit) {
             return QStringLiteral("内存不足，放不下这个网页，已停止下载");
         case FetchFailure::BadUrl:
             return QStringLiteral("下载失败：网址无效（只能下载 http:// 或 https:// 开头的网址）");
+        case FetchFailure::UrlTooLong:
+            return QStringLiteral(
+                "下载失败：网址太长（模式2 的主机名最长 255 字节，路径和查询合计最长 2047 字节，"
+                "用户名和密码各最长 127 字节）");
         case FetchFailure::NameLookup:
             return QStringLiteral("下载失败：找不到服务器（域名解析失败）");
         case FetchFailure::Connect:
@@ -58,12 +63,29 @@ QString failureText(FetchFailure failure, std::int64_t bodyLimit) {
             return QStringLiteral("下载失败：重定向次数过多");
         case FetchFailure::Broken:
             return QStringLiteral("下载失败：连接中断，网页没有下载完整");
+        case FetchFailure::HeadersTooLarge:
+            return QStringLiteral("下载失败：服务器发来的响应头太大（一行超过 100 KB）");
+        case FetchFailure::Corrupt:
+            return QStringLiteral("下载失败：网页的压缩数据有误，无法解压");
         case FetchFailure::None:
         case FetchFailure::Cancelled:
         case FetchFailure::Other:
             break;
     }
     return QStringLiteral("下载失败");
+}
+
+// What arrived of a page cut short, for the failure text or the warning.
+QString receivedText(std::int64_t bytes) {
+    return QStringLiteral("：收到 %1 字节").arg(bytes);
+}
+
+// The warning about a page that arrived in part and is shown all the same.
+QString incompleteText(FetchFailure why, std::int64_t received) {
+    const QString text = why == FetchFailure::Timeout
+                             ? QStringLiteral("连接超时，网页没有下载完整")
+                             : QStringLiteral("连接中断，网页没有下载完整");
+    return text + receivedText(received);
 }
 
 // The page as the editor takes it: line breaks (CR LF, lone CR) as LF.
@@ -114,19 +136,27 @@ void FetchRunner::start() {
     if (busy()) {
         return;  // only a nested event loop could bring a second click here
     }
+    // Each dialog runs an event loop, which may destroy the window and this handler with it.
+    const QPointer<FetchRunner> alive(this);
     const std::optional<Text> url =
         view_.inputText(QStringLiteral("访问网络源码"), QStringLiteral("请输入URL地址:"),
-                        readProfileText(settingsFile(), section(), key()));
-    if (!url) {
+                        readProfileText(proposalFile(), section(), key()));
+    if (!alive || !url) {
+        return;
+    }
+    // Line breaks and tabs that came with a paste are no part of a URL.
+    const Text typed = withoutLineBreaksAndTabs(*url);
+    if (typed.size() > static_cast<std::size_t>(kMaxUrlBytes)) {
+        view_.showError(QStringLiteral("网址太长（%1 字节，最长 %2 字节），没有下载")
+                            .arg(typed.size())
+                            .arg(kMaxUrlBytes));
         return;
     }
     const std::optional<bool> decodeUtf8 =
         view_.askYesNo(QStringLiteral("是否UTF8编码"), QStringLiteral("是=utf8编码\r\n否=gbk编码"));
-    if (!decodeUtf8) {
+    if (!alive || !decodeUtf8) {
         return;  // closed without an answer: like Cancel in the URL prompt
     }
-    // Line breaks and tabs that came with a paste are no part of a URL.
-    const Text typed = withoutLineBreaksAndTabs(*url);
     rememberUrl(typed);
 
     const FetchMode mode = view_.selectedMode();
@@ -139,14 +169,18 @@ void FetchRunner::start() {
     if (mode == FetchMode::Mode1) {
         random_.seedRandom();
     }
-    const Text request = requestUrl(rememberedUrl(), random_.randomInt(1, 10000));
+    // Spaces around the URL are no part of it; the query goes in the page's encoding, as a form
+    // of the page would send it.
+    const Text trimmed = trimmedUrl(rememberedUrl());
+    const Text request(
+        wireUrl(requestUrl(trimmed, random_.randomInt(1, 10000)).view(), *decodeUtf8));
 
     auto run = std::make_unique<Run>();
     run->id = ++lastRun_;
     activeRun_ = run->id;
     actionUrl_ = typed;
     run->thread =
-        std::jthread([this, id = run->id, mode, url = typed, request, decodeUtf8 = *decodeUtf8,
+        std::jthread([this, id = run->id, mode, url = trimmed, request, decodeUtf8 = *decodeUtf8,
                       limit = bodyLimit_, received = &run->received](std::stop_token stop) {
             work(id, mode, url, request, decodeUtf8, limit, received, stop);
         });
@@ -197,17 +231,23 @@ void FetchRunner::work(int runId, FetchMode mode, Text url, Text request, bool d
     } else if (!result.ok()) {
         QMetaObject::invokeMethod(
             this,
-            [this, runId, failure = result.failure,
-             detail = QString::fromStdString(result.detail)] { fail(runId, failure, detail); },
+            [this, runId, failure = result.failure, received = result.received,
+             detail = QString::fromStdString(result.detail)] {
+                fail(runId, failure, received, detail);
+            },
             Qt::QueuedConnection);
     } else {
+        result.bytes = std::string();
         QMetaObject::invokeMethod(
-            this, [this, runId, page = std::move(page)] { finish(runId, page); },
+            this,
+            [this, runId, page = std::move(page), outcome = std::move(result)] {
+                finish(runId, page, outcome);
+            },
             Qt::QueuedConnection);
     }
 }
 
-void FetchRunner::finish(int runId, const QString& page) {
+void FetchRunner::finish(int runId, const QString& page, const PageResult& outcome) {
     reap(runId);
     if (runId != activeRun_) {
         return;  // cancelled: the editor keeps the user's text
@@ -219,10 +259,17 @@ void FetchRunner::finish(int runId, const QString& page) {
     endAction();
     if (!shown) {
         view_.showError(failureText(FetchFailure::OutOfMemory, bodyLimit_));
+    } else if (outcome.incomplete != FetchFailure::None) {
+        QString text = incompleteText(outcome.incomplete, outcome.received);
+        if (!outcome.detail.empty()) {
+            text += QStringLiteral("\n（%1）").arg(QString::fromStdString(outcome.detail));
+        }
+        view_.showWarning(text);
     }
 }
 
-void FetchRunner::fail(int runId, FetchFailure failure, const QString& detail) {
+void FetchRunner::fail(int runId, FetchFailure failure, std::int64_t received,
+                       const QString& detail) {
     reap(runId);
     if (runId != activeRun_) {
         return;
@@ -231,6 +278,12 @@ void FetchRunner::fail(int runId, FetchFailure failure, const QString& detail) {
     // The URL is stored before the box, which waits for the user.
     endAction();
     QString text = failureText(failure, bodyLimit_);
+    if (failure == FetchFailure::Broken ||
+        (failure == FetchFailure::Timeout && received > 0)) {
+        text += (failure == FetchFailure::Timeout ? QStringLiteral("，网页没有下载完整")
+                                                   : QString()) +
+                receivedText(received);
+    }
     if (!detail.isEmpty() && failure != FetchFailure::TooLarge) {
         text += QStringLiteral("\n（%1）").arg(detail);
     }
@@ -266,7 +319,26 @@ void FetchRunner::storeUrl(const Text& url) const {
 }
 
 std::filesystem::path FetchRunner::settingsFile() const {
-    return file_.empty() ? programSettingsFile() : file_;
+    if (!file_.empty()) {
+        return file_;
+    }
+    if (!programDirectory_.empty()) {
+        return settingsFilePath(programDirectory_, kProgramName, std::getenv("XDG_CONFIG_HOME"),
+                                std::getenv("HOME"));
+    }
+    return programSettingsFile();
+}
+
+std::filesystem::path FetchRunner::proposalFile() const {
+    if (!file_.empty()) {
+        return file_;
+    }
+    const std::filesystem::path directory =
+        programDirectory_.empty()
+            ? std::filesystem::path(
+                  QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
+            : programDirectory_;
+    return proposedSettingsFile(settingsFile(), directory);
 }
 
 FetchRunner::Run* FetchRunner::findRun(int runId) const {

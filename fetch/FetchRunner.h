@@ -19,14 +19,18 @@
 
 // The action of "网络URL": proposes the URL stored in the settings file, asks for the URL and the
 // page's encoding, fetches the page in the selected mode on a worker thread while the view's
-// modal progress box is up, puts the page into the source editor and stores the URL.
+// modal progress box is up, puts the page into the source editor and stores the URL. A page that
+// arrived only in part (modes 1 and 2) is shown and then said to be incomplete, with the warning
+// icon.
 //
 // Lives on the user-interface thread. One action at a time: the progress box keeps every other
 // window from taking input while the transfer runs and the page is decoded, and stays up until
 // the page is in the editor. Cancel ends the action at once and leaves the source editor as it
 // was; the worker is told to stop, hands nothing more over and copies nothing more. A failed
 // transfer leaves the editor as it was and says why in a box with the error icon. Closing the
-// question about the encoding without an answer ends the action: nothing is fetched or stored.
+// question about the encoding without an answer ends the action: nothing is fetched or stored; so
+// does a URL longer than kMaxUrlBytes, which is said. The dialogs' event loops may destroy the
+// window, and this handler with it: the action then ends without touching either.
 // The destructor stops and joins every worker, so none outlives the view; a stopped worker never
 // waits for a name lookup, so this takes no time.
 class FetchRunner : public QObject {
@@ -39,12 +43,18 @@ public:
     // The click handler.
     void start();
 
-    // The settings file: settingsFilePath for the executable, found anew at every use, unless a
+    // The settings file that is written: settingsFilePath for the executable (or for a program in
+    // the directory set by setProgramDirectory), found anew at every use, unless a settings
     // directory is set.
     void setSettingsDirectory(const std::filesystem::path& directory) {
         file_ = directory / kSettingsFileName;
     }
+    void setProgramDirectory(const std::filesystem::path& directory) {
+        programDirectory_ = directory;
+    }
     std::filesystem::path settingsFile() const;
+    // The file whose URL is proposed: proposedSettingsFile of the above.
+    std::filesystem::path proposalFile() const;
 
     // The largest page kept, in bytes (256 MiB unless set).
     void setBodyLimit(std::int64_t bytes) { bodyLimit_ = bytes; }
@@ -53,6 +63,8 @@ public:
     bool busy() const { return activeRun_ != 0; }
 
     static constexpr int kProgressIntervalMs = 100;
+    // The program name under which setProgramDirectory finds the configuration folder's file.
+    static constexpr const char* kProgramName = "regex_tool";
 
 signals:
     // Emitted on the user-interface thread when a confirmed action has ended: the page is shown,
@@ -66,8 +78,8 @@ private:
     // Runs on the worker thread; hands its page over with a queued call.
     void work(int runId, FetchMode mode, Text url, Text request, bool decodeUtf8,
               std::int64_t bodyLimit, std::atomic<std::int64_t>* received, std::stop_token stop);
-    void finish(int runId, const QString& page);
-    void fail(int runId, FetchFailure failure, const QString& detail);
+    void finish(int runId, const QString& page, const PageResult& outcome);
+    void fail(int runId, FetchFailure failure, std::int64_t received, const QString& detail);
     void cancel(int runId);
     void endAction();
     void storeUrl(const Text& url) const;
@@ -75,7 +87,8 @@ private:
     void reap(int runId);
 
     FetchView& view_;
-    std::filesystem::path file_;  // empty: the program's
+    std::filesystem::path file_;              // empty: the program's
+    std::filesystem::path programDirectory_;  // empty: the executable's
     std::int64_t bodyLimit_;
     RandomGenerator random_;
     HttpSession session_;

@@ -8,6 +8,9 @@
 
 #include "Text.h"
 
+// The longest URL fetched, in bytes of code page 936.
+inline constexpr int kMaxUrlBytes = 64 * 1024;
+
 // The radio group "取码模式:".
 enum class FetchMode { None, Mode1, Mode2, Mode3 };
 
@@ -19,7 +22,8 @@ public:
 
     // A modal single-line input box with initial all selected; the entered text on OK, nullopt on
     // Cancel or when the box is closed. A character that code page 936 lacks comes back as its
-    // UTF-8 bytes, percent-encoded, as a URL wants it.
+    // UTF-8 bytes, percent-encoded, as a URL wants it. The box takes at least kMaxUrlBytes + 1
+    // characters, so that a longer URL can be told apart.
     virtual std::optional<Text> inputText(const QString& title, const QString& prompt,
                                           const Text& initial) = 0;
     // A modal box with Yes and No and no icon, modal for every window. True for Yes, false for
@@ -27,6 +31,8 @@ public:
     virtual std::optional<bool> askYesNo(const QString& title, const QString& text) = 0;
     // A box with the error icon, modal for every window; returns when it has been dismissed.
     virtual void showError(const QString& text) = 0;
+    // The same with the warning icon.
+    virtual void showWarning(const QString& text) = 0;
 
     // The first selected of 单选框_模式1, 单选框_模式2 and 单选框_模式3; None when none is.
     virtual FetchMode selectedMode() const = 0;

@@ -34,13 +34,17 @@ PageResult HttpSession::fetch(const Text& url, const TransferControl& control) {
     PageResult result;
     const Text cut(url.view().substr(0, url.view().find('#')));
     const std::optional<UrlParts> parts = splitUrl(cut.view());
-    if (!parts || !isWebScheme(parts->scheme) || !fits(*parts)) {
+    if (!parts || !isWebScheme(parts->scheme)) {
         result.failure = FetchFailure::BadUrl;
+        return result;
+    }
+    if (!fits(*parts)) {
+        result.failure = FetchFailure::UrlTooLong;
         return result;
     }
 
     std::lock_guard lock(mutex_);
-    if (!multi_) {
+    if (!multi_ || !easy_) {
         multi_ = newCurlMulti();
         easy_ = newCurlEasy();
         if (!multi_ || !easy_) {
@@ -53,7 +57,7 @@ PageResult HttpSession::fetch(const Text& url, const TransferControl& control) {
     CURL* easy = easy_.get();
     // Forget the last request's options; the connections stay in the multi handle.
     curl_easy_reset(easy);
-    if (!setCommonOptions(easy, cut, control)) {
+    if (!setCommonOptions(easy, cut)) {
         result.failure = FetchFailure::BadUrl;
         return result;
     }
@@ -69,8 +73,11 @@ PageResult HttpSession::fetch(const Text& url, const TransferControl& control) {
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 100L * 1024);
 
     BodyCollector collector(easy, control.maxBodyBytes);
-    const TransferResult transfer = runTransfer(multi_.get(), easy, control, collector.sink());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    // A transfer that does not finish takes the handles along; the next request makes new ones.
+    const TransferResult transfer = runTransfer(multi_, easy_, control, collector.sink());
+    if (easy_) {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    }
     curl_slist_free_all(headers);
     // A break after part of the body keeps that part.
     const bool broken =
@@ -82,6 +89,11 @@ PageResult HttpSession::fetch(const Text& url, const TransferControl& control) {
         result.detail = transfer.detail;
     } else {
         result.bytes = std::move(collector.body());
+        if (transfer.failure != FetchFailure::None) {
+            result.incomplete = transfer.failure;
+            result.detail = transfer.detail;
+        }
     }
+    result.received = transfer.bodyBytes;
     return result;
 }

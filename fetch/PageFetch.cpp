@@ -1,10 +1,12 @@
 #include "PageFetch.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "CodePage.h"
+#include "ContentDecoder.h"
 #include "CurlTransfer.h"
 #include "Url.h"
 
@@ -18,10 +20,11 @@ struct HeaderList {
     void add(const char* header) { list = curl_slist_append(list, header); }
 };
 
-PageResult failed(FetchFailure failure, std::string detail = {}) {
+PageResult failed(FetchFailure failure, std::string detail = {}, std::int64_t received = 0) {
     PageResult result;
     result.failure = failure;
     result.detail = std::move(detail);
+    result.received = received;
     return result;
 }
 
@@ -32,12 +35,12 @@ PageResult fetchFirstKilobyte(const Text& url, const Text& requestUrl,
     try {
         std::string page;
         page.reserve(kFirstKilobyte);
-        const CurlEasy easy = newCurlEasy();
-        const CurlMulti multi = newCurlMulti();
+        CurlEasy easy = newCurlEasy();
+        CurlMulti multi = newCurlMulti();
         if (!easy || !multi) {
             return failed(FetchFailure::OutOfMemory);
         }
-        if (!setCommonOptions(easy.get(), requestUrl, control)) {
+        if (!setCommonOptions(easy.get(), requestUrl)) {
             return failed(FetchFailure::BadUrl);
         }
         const std::string agent = withoutUserInfo(url).bytes();
@@ -50,7 +53,7 @@ PageResult fetchFirstKilobyte(const Text& url, const Text& requestUrl,
         curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.list);
         // The progress counts only the bytes kept.
         const TransferResult result = runTransfer(
-            multi.get(), easy.get(), control,
+            multi, easy, control,
             [&page, &control](std::string_view piece) {
                 page.append(piece.substr(0, kFirstKilobyte - page.size()));
                 if (control.received != nullptr) {
@@ -63,10 +66,15 @@ PageResult fetchFirstKilobyte(const Text& url, const Text& requestUrl,
         const bool broken =
             result.failure == FetchFailure::Broken || result.failure == FetchFailure::Timeout;
         if (result.failure != FetchFailure::None && !(broken && !page.empty())) {
-            return failed(result.failure, result.detail);
+            return failed(result.failure, result.detail, static_cast<std::int64_t>(page.size()));
+        }
+        PageResult ok;
+        ok.received = static_cast<std::int64_t>(page.size());
+        if (result.failure != FetchFailure::None) {
+            ok.incomplete = result.failure;
+            ok.detail = result.detail;
         }
         page.resize(kFirstKilobyte, ' ');
-        PageResult ok;
         ok.bytes = std::move(page);
         return ok;
     } catch (const std::bad_alloc&) {
@@ -76,28 +84,45 @@ PageResult fetchFirstKilobyte(const Text& url, const Text& requestUrl,
 
 PageResult fetchWholeBody(const Text& requestUrl, const TransferControl& control) {
     try {
-        const CurlEasy easy = newCurlEasy();
-        const CurlMulti multi = newCurlMulti();
+        CurlEasy easy = newCurlEasy();
+        CurlMulti multi = newCurlMulti();
         if (!easy || !multi) {
             return failed(FetchFailure::OutOfMemory);
         }
-        if (!setCommonOptions(easy.get(), requestUrl, control)) {
+        if (!setCommonOptions(easy.get(), requestUrl)) {
             return failed(FetchFailure::BadUrl);
         }
-        curl_easy_setopt(easy.get(), CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(easy.get(), CURLOPT_USERAGENT, kBrowserAgent);
-        // Sent as this header and decoded by libcurl.
-        curl_easy_setopt(easy.get(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-        BodyCollector collector(easy.get(), control.maxBodyBytes);
-        const TransferResult result =
-            runTransfer(multi.get(), easy.get(), control, collector.sink());
+        CURL* handle = easy.get();
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, kBrowserAgent);
+        // Sent as this header; the body comes as sent and is decoded here, since libcurl takes a
+        // compressed stream cut short for a whole one.
+        curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        curl_easy_setopt(handle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        BodyCollector collector(handle, control.maxBodyBytes);
+        const BodySink collect = collector.sink();
+        std::unique_ptr<ContentDecoder> decoder;
+        const BodySink sink = [&](std::string_view piece) {
+            if (!decoder) {
+                decoder = std::make_unique<ContentDecoder>(contentEncoding(handle));
+            }
+            return decoder->decode(piece, collect);
+        };
+        const TransferResult result = runTransfer(multi, easy, control, sink);
         if (collector.tooLarge()) {
             return failed(FetchFailure::TooLarge);
         }
+        if (decoder && decoder->corrupt()) {
+            return failed(FetchFailure::Corrupt, {}, result.bodyBytes);
+        }
         if (result.outcome != TransferOutcome::Complete) {
-            return failed(result.failure, result.detail);
+            return failed(result.failure, result.detail, result.bodyBytes);
+        }
+        if (decoder && !decoder->complete()) {
+            return failed(FetchFailure::Broken, "the compressed page ends early", result.bodyBytes);
         }
         PageResult ok;
+        ok.received = result.bodyBytes;
         ok.bytes = std::move(collector.body());
         return ok;
     } catch (const std::bad_alloc&) {

@@ -39,8 +39,12 @@ enum class FetchFailure {
     Tls,          // the secure connection failed otherwise
     Timeout,      // connecting took too long, or nothing arrived for the stall time
     Redirects,    // too many redirects
-    Broken,       // the connection broke off before any of the body arrived (mode 3: before all)
+    Broken,       // the connection broke off before all of the body arrived (mode 3: also a
+                  // compressed body whose stream ends early)
     TooLarge,     // the body grew past maxBodyBytes
+    HeadersTooLarge,  // a response header line was longer than libcurl takes (100 KB)
+    UrlTooLong,       // mode 2: a part of the URL does not fit its room
+    Corrupt,          // mode 3: the compressed body is not a valid stream
     OutOfMemory,  // the body did not fit in memory
     Cancelled,    // a stop request ended the transfer
     Other,        // anything else; detail holds libcurl's reason
@@ -51,21 +55,29 @@ struct PageResult {
     std::string bytes;
     FetchFailure failure = FetchFailure::None;
     std::string detail;  // libcurl's own reason, in English; may be empty
+    // A page that arrived only in part (modes 1 and 2 keep that part): why the rest did not,
+    // Broken or Timeout; None for a whole page.
+    FetchFailure incomplete = FetchFailure::None;
+    // The body bytes received (mode 1: kept, before the padding; mode 3: as sent, compressed), for
+    // a page that arrived in part and for a failure.
+    std::int64_t received = 0;
 
     bool ok() const { return failure == FetchFailure::None; }
 };
 
 // Mode 1: the first 1000 bytes of the body of requestUrl at most, padded with spaces to exactly
-// 1000 bytes, whatever the status; a transfer that breaks off after part of the body keeps that
-// part. No proxy, never from a cache; the agent string is url without its user information, so
-// that a password in it never goes into a header. It stops receiving once it has 1000 bytes.
+// 1000 bytes, whatever the status; a transfer that breaks off (or stalls) before 1000 bytes, after
+// part of the body, keeps that part and says so in incomplete. No proxy, never from a cache; the
+// agent string is url without its user information, so that a password in it never goes into a
+// header. It stops receiving once it has 1000 bytes. requestUrl is in its wire form (wireUrl).
 PageResult fetchFirstKilobyte(const Text& url, const Text& requestUrl,
                               const TransferControl& control);
 
 // Mode 3: the whole body of a GET of requestUrl, whatever the status, sent as a browser's request
 // object does (a browser's agent string, "Accept-Encoding: gzip, deflate", the body decoded),
-// through the proxy that the usual environment variables name. A transfer that breaks off midway
-// fails as Broken.
+// through the proxy that the usual environment variables name. A transfer that breaks off midway,
+// and a compressed body whose stream ends early, fail as Broken; a compressed body that is not a
+// valid stream fails as Corrupt.
 PageResult fetchWholeBody(const Text& requestUrl, const TransferControl& control);
 
 // The agent string of mode 3.

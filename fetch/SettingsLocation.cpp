@@ -32,3 +32,14 @@ std::filesystem::path settingsFilePath(const std::filesystem::path& programDirec
     }
     return configHome / programName / kSettingsFileName;
 }
+
+std::filesystem::path proposedSettingsFile(const std::filesystem::path& settingsFile,
+                                           const std::filesystem::path& programDirectory) {
+    const std::filesystem::path beside = programDirectory / kSettingsFileName;
+    struct stat info {};
+    if (settingsFile == beside || ::stat(settingsFile.c_str(), &info) == 0 ||
+        ::stat(beside.c_str(), &info) != 0) {
+        return settingsFile;
+    }
+    return beside;
+}

@@ -19,3 +19,9 @@ std::filesystem::path settingsFilePath(const std::filesystem::path& programDirec
 
 // True when the process may create or replace a file in directory.
 bool isWritableDirectory(const std::filesystem::path& directory);
+
+// The file whose URL the prompt proposes, given the settingsFile that writes go to (from
+// settingsFilePath for programDirectory): that file once it exists; before that, the file beside
+// the program when there is one, which may be read-only (its URL is proposed, never replaced).
+std::filesystem::path proposedSettingsFile(const std::filesystem::path& settingsFile,
+                                           const std::filesystem::path& programDirectory);

@@ -119,6 +119,13 @@ Text withoutPassword(const Text& url) {
     if (colon >= at) {
         return url;
     }
+    // A ':' and an '@' in the query or the fragment ("?t=12:00&mail=a@b") are no password; one
+    // that holds a '?' or '#' follows a user name, which never holds a '/'.
+    const std::size_t query = s.find_first_of("?#", begin);
+    if (query < colon ||
+        (query < at && s.substr(begin, colon - begin).find('/') != std::string_view::npos)) {
+        return url;
+    }
     std::string bytes(s);
     bytes.erase(colon, at - colon);
     return Text(std::move(bytes));
@@ -140,17 +147,62 @@ Text requestUrl(const Text& url, int number) {
 
 namespace {
 
-void appendPercentEncoded(std::string& out, std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0xF];
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void appendEscaped(std::string& out, unsigned char b) {
+    out += '%';
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+}
+
+// Spaces, control characters and bytes outside ASCII.
+bool needsEscape(unsigned char b) {
+    return b <= 0x20 || b == 0x7F || b >= 0x80;
+}
+
+// The length of the character of code page 936 at i: a lead byte takes the next byte with it.
+std::size_t characterLength(std::string_view bytes, std::size_t i) {
+    return static_cast<unsigned char>(bytes[i]) >= 0x81 && i + 1 < bytes.size() ? 2 : 1;
+}
+
+// Both bytes of a double-byte character are escaped: the second may be an ASCII letter or '\\'.
+void appendCodePageEscaped(std::string& out, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = characterLength(bytes, i);
+        for (std::size_t k = i; k < i + length; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[k]);
+            if (length == 2 || needsEscape(b)) {
+                appendEscaped(out, b);
+            } else {
+                out += bytes[k];
+            }
         }
+        i += length;
+    }
+}
+
+void appendUtf8Escaped(std::string& out, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            const auto b = static_cast<unsigned char>(bytes[i++]);
+            if (needsEscape(b)) {
+                appendEscaped(out, b);
+            } else {
+                out += static_cast<char>(b);
+            }
+            continue;
+        }
+        std::size_t end = i;
+        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) {
+            end += characterLength(bytes, end);
+        }
+        const std::u16string utf16 = textToUtf16(Text(bytes.substr(i, end - i)));
+        const QByteArray utf8 =
+            QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size())).toUtf8();
+        for (const char c : utf8) {
+            appendEscaped(out, static_cast<unsigned char>(c));
+        }
+        i = end;
     }
 }
 
@@ -167,22 +219,47 @@ std::string asciiHost(std::string_view host) {
 
 }  // namespace
 
-std::string wireUrl(std::string_view url) {
+std::string wireUrl(std::string_view url, bool queryUtf8) {
+    // '?' and '#' are never the second byte of a double-byte character.
+    std::size_t query = url.find('?');
+    if (query != std::string_view::npos && url.find('#') < query) {
+        query = std::string_view::npos;  // a '?' in the fragment
+    }
+    const std::string_view beforeQuery = url.substr(0, query);
+    const std::string_view fromQuery = query == std::string_view::npos ? "" : url.substr(query);
     std::string out;
     out.reserve(url.size());
-    const std::optional<UrlParts> parts = splitUrl(url);
+    const std::optional<UrlParts> parts = splitUrl(beforeQuery);
+    std::string ace;
     if (parts && std::any_of(parts->host.begin(), parts->host.end(),
                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-        if (const std::string ace = asciiHost(parts->host); !ace.empty()) {
-            const std::size_t hostBegin = static_cast<std::size_t>(parts->host.data() - url.data());
-            appendPercentEncoded(out, url.substr(0, hostBegin));
-            out += ace;
-            appendPercentEncoded(out, url.substr(hostBegin + parts->host.size()));
-            return out;
-        }
+        ace = asciiHost(parts->host);
     }
-    appendPercentEncoded(out, url);
+    if (!ace.empty()) {
+        const auto hostBegin = static_cast<std::size_t>(parts->host.data() - url.data());
+        appendUtf8Escaped(out, beforeQuery.substr(0, hostBegin));
+        out += ace;
+        appendUtf8Escaped(out, beforeQuery.substr(hostBegin + parts->host.size()));
+    } else {
+        appendUtf8Escaped(out, beforeQuery);
+    }
+    if (queryUtf8) {
+        appendUtf8Escaped(out, fromQuery);
+    } else {
+        appendCodePageEscaped(out, fromQuery);
+    }
     return out;
+}
+
+Text trimmedUrl(const Text& url) {
+    std::string_view s = url.view();
+    while (!s.empty() && s.front() == ' ') {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && s.back() == ' ') {
+        s.remove_suffix(1);
+    }
+    return Text(s);
 }
 
 Text withoutLineBreaksAndTabs(const Text& url) {

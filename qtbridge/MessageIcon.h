@@ -1,4 +1,4 @@
 #pragma once
 
 // The icon of a message box.
-enum class MessageIcon { None, Information, Error };
+enum class MessageIcon { None, Information, Warning, Error };

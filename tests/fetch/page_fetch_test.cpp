@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,30 @@ const std::string kGunzipped = [] {
 const std::string k5000 = numbered(5000);
 const std::string kBig = numbered(300000);
 
+// data compressed by zlib: windowBits 16 + 15 for gzip, 15 for the zlib wrapping, -15 for raw
+// deflate.
+std::string compressed(const std::string& data, int windowBits) {
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, data.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+const std::string kBigGzip = compressed(kBig, 16 + 15);
+const std::string kBigZlib = compressed(kBig, 15);
+const std::string kBigRawDeflate = compressed(kBig, -15);
+
+std::string half(const std::string& bytes) {
+    return bytes.substr(0, bytes.size() / 2);
+}
+
 // The pages of the tests, by path.
 void serve(const Request& request, Exchange& exchange) {
     const std::string path = request.target.substr(0, request.target.find('?'));
@@ -85,6 +110,31 @@ void serve(const Request& request, Exchange& exchange) {
     } else if (path == "/drop") {
         // Promises 5000 bytes, sends 600 and hangs up.
         exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + k5000.substr(0, 600));
+    } else if (path == "/reset") {
+        exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + k5000.substr(0, 600));
+        exchange.resetOnReturn();
+    } else if (path == "/badchunks") {
+        exchange.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2bc\r\n" +
+                      k5000.substr(0, 700) + "\r\nzz\r\n" + k5000.substr(700, 100));
+    } else if (path == "/bigheader") {
+        exchange.send(TestHttpServer::response(200, "small page",
+                                               "X-Big: " + std::string(110000, 'h') + "\r\n"));
+    } else if (path == "/gzipCut") {
+        // The length announced is that of the part sent: only the stream tells it is cut.
+        exchange.send(TestHttpServer::response(200, half(kBigGzip), "Content-Encoding: gzip\r\n"));
+    } else if (path == "/gzipCutClose") {
+        exchange.send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n" +
+                      half(kBigGzip));
+    } else if (path == "/deflateCut") {
+        exchange.send(
+            TestHttpServer::response(200, half(kBigZlib), "Content-Encoding: deflate\r\n"));
+    } else if (path == "/deflate") {
+        exchange.send(TestHttpServer::response(200, kBigZlib, "Content-Encoding: Deflate\r\n"));
+    } else if (path == "/rawDeflate") {
+        exchange.send(
+            TestHttpServer::response(200, kBigRawDeflate, "Content-Encoding: deflate\r\n"));
+    } else if (path == "/gzipBad") {
+        exchange.send(TestHttpServer::response(200, "not gzip at all", "Content-Encoding: gzip\r\n"));
     } else if (path == "/stall") {
         exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + k5000.substr(0, 100));
         exchange.hold();
@@ -224,7 +274,7 @@ TEST_F(PageFetchTest, ModeTwoCutsTheFragmentAndKeepsToItsSizeLimits) {
     // Path and query up to 2047 bytes, user name and password up to 127 each.
     const std::string longPath = "/page300?" + std::string(2047 - 9, 'q');
     EXPECT_EQ(fetch(kMode2, server_.url(longPath)), Text(k300));
-    const Text badUrl = failed(FetchFailure::BadUrl);
+    const Text badUrl = failed(FetchFailure::UrlTooLong);
     EXPECT_EQ(fetch(kMode2, server_.url(longPath + "q")), badUrl);
     std::string credentials = server_.url("/page300");
     credentials.insert(7, std::string(127, 'u') + ":" + std::string(127, 'p') + "@");
@@ -264,9 +314,76 @@ TEST_F(PageFetchTest, ProxyFromTheEnvironmentExceptInModeOne) {
 TEST_F(PageFetchTest, AStalledTransferFailsLikeABrokenOne) {
     TransferControl control;
     control.stallTimeoutSeconds = 1;
-    EXPECT_EQ(fetch(kMode1, server_.url("/stall"), control), Text(padded(k5000.substr(0, 100))));
-    EXPECT_EQ(fetch(kMode2, server_.url("/stall"), control), Text(k5000.substr(0, 100)));
-    EXPECT_EQ(fetch(kMode3, server_.url("/stall"), control), failed(FetchFailure::Timeout));
+    for (Mode mode : {kMode1, kMode2}) {
+        const PageResult r = result(mode, server_.url("/stall"), control);
+        EXPECT_EQ(r.bytes, mode == kMode1 ? padded(k5000.substr(0, 100)) : k5000.substr(0, 100));
+        EXPECT_EQ(r.incomplete, FetchFailure::Timeout) << "mode " << mode;
+        EXPECT_EQ(r.received, 100) << "mode " << mode;
+    }
+    const PageResult r = result(kMode3, server_.url("/stall"), control);
+    EXPECT_EQ(r.failure, FetchFailure::Timeout);
+    EXPECT_EQ(r.received, 100);
+}
+
+TEST_F(PageFetchTest, ABrokenTransferKeepsWhatArrivedAndSaysSo) {
+    const struct {
+        const char* path;
+        std::size_t arrived;
+    } cases[] = {
+        {"/drop", 600},       // a body shorter than its Content-Length
+        {"/reset", 600},      // a connection reset
+        {"/badchunks", 700},  // a chunk size that is no number
+    };
+    for (const auto& c : cases) {
+        const std::string part = k5000.substr(0, c.arrived);
+        const auto n = static_cast<std::int64_t>(c.arrived);
+        const PageResult mode1 = result(kMode1, server_.url(c.path));
+        EXPECT_TRUE(mode1.ok()) << c.path;
+        EXPECT_EQ(mode1.bytes, padded(part)) << c.path;
+        EXPECT_EQ(mode1.incomplete, FetchFailure::Broken) << c.path;
+        EXPECT_EQ(mode1.received, n) << c.path;
+        const PageResult mode2 = result(kMode2, server_.url(c.path));
+        EXPECT_TRUE(mode2.ok()) << c.path;
+        EXPECT_EQ(mode2.bytes, part) << c.path;
+        EXPECT_EQ(mode2.incomplete, FetchFailure::Broken) << c.path;
+        EXPECT_EQ(mode2.received, n) << c.path;
+        const PageResult mode3 = result(kMode3, server_.url(c.path));
+        EXPECT_EQ(mode3.failure, FetchFailure::Broken) << c.path;
+        EXPECT_EQ(mode3.received, n) << c.path;
+    }
+    // A whole page, and mode 1's first 1000 bytes of a longer one, are no part.
+    for (const char* path : {"/page300", "/page5000", "/chunked"}) {
+        EXPECT_EQ(result(kMode1, server_.url(path)).incomplete, FetchFailure::None) << path;
+        EXPECT_EQ(result(kMode2, server_.url(path)).incomplete, FetchFailure::None) << path;
+    }
+}
+
+TEST_F(PageFetchTest, ModeThreeTellsACompressedStreamCutShort) {
+    const struct {
+        const char* path;
+        FetchFailure failure;
+        std::size_t received;
+    } cases[] = {
+        {"/gzipCut", FetchFailure::Broken, kBigGzip.size() / 2},
+        {"/gzipCutClose", FetchFailure::Broken, kBigGzip.size() / 2},
+        {"/deflateCut", FetchFailure::Broken, kBigZlib.size() / 2},
+        {"/gzipBad", FetchFailure::Corrupt, 15},
+        {"/deflate", FetchFailure::None, kBigZlib.size()},
+        {"/rawDeflate", FetchFailure::None, kBigRawDeflate.size()},
+    };
+    for (const auto& c : cases) {
+        const PageResult r = result(kMode3, server_.url(c.path));
+        EXPECT_EQ(r.failure, c.failure) << c.path;
+        EXPECT_EQ(r.received, static_cast<std::int64_t>(c.received)) << c.path;
+        EXPECT_EQ(r.bytes, c.failure == FetchFailure::None ? kBig : "") << c.path;
+    }
+}
+
+TEST_F(PageFetchTest, AHeaderLineOverItsLimitIsTooLarge) {
+    for (Mode mode : {kMode1, kMode2, kMode3}) {
+        EXPECT_EQ(result(mode, server_.url("/bigheader")).failure, FetchFailure::HeadersTooLarge)
+            << "mode " << mode;
+    }
 }
 
 TEST_F(PageFetchTest, ABodyOverTheLimitIsStopped) {

@@ -26,6 +26,11 @@ TEST(UrlTest, SecretsAreLeftOut) {
         {"http://u:p@[::1]:80/", "http://u@[::1]:80/", "http://[::1]:80/"},
         // An '@' after the authority is no user information for the transfer.
         {"http://h/a@c", "http://h/a@c", "http://h/a@c"},
+        // The query and the fragment are kept as typed, ':' and '@' included.
+        {"http://h/echo?t=12:00&mail=a@b.c", "http://h/echo?t=12:00&mail=a@b.c",
+         "http://h/echo?t=12:00&mail=a@b.c"},
+        {"http://ann:secret@h/p?t=1:2&m=a@b#x:y@z", "http://ann@h/p?t=1:2&m=a@b#x:y@z",
+         "http://h/p?t=1:2&m=a@b#x:y@z"},
         {"http://h:8080/a@c", "http://h:8080/a@c", "http://h:8080/a@c"},
         {"no scheme", "no scheme", "no scheme"},
         {"", "", ""},
@@ -49,8 +54,12 @@ TEST(UrlTest, NoPasswordWhateverTheUrlLooksLike) {
         {"http:/ann:secret@example.com/", "http:/ann@example.com/"},
         {"HTTPS://ann:secret@h:99/x", "HTTPS://ann@h:99/x"},
         {"http://h:80/a:secret@c", "http://h:80/a@c"},
-        {"http://h?a:secret@c", "http://h?a@c"},
         {"  ann:secret@h", "  ann@h"},
+        // A ':' and an '@' after the first '?' or '#' lie in the query or the fragment.
+        {"http://h?a:secret@c", "http://h?a:secret@c"},
+        {"http://h/p:x?mail=a@b", "http://h/p:x?mail=a@b"},
+        {"http://h/#t=12:00@x", "http://h/#t=12:00@x"},
+        {"http://h/echo?t=12:00&mail=a@b.c", "http://h/echo?t=12:00&mail=a@b.c"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(withoutPassword(Text(c.url)), Text(c.stored)) << c.url;
@@ -58,14 +67,33 @@ TEST(UrlTest, NoPasswordWhateverTheUrlLooksLike) {
 }
 
 TEST(UrlTest, WireForm) {
-    // A host outside ASCII in its punycode form; the rest percent-encoded as typed (GBK).
-    EXPECT_EQ(wireUrl(utf8ToText("http://例子.测试/路径?q=中").view()),
-              "http://xn--fsqu00a.xn--0zwm56d/%C2%B7%BE%B6?q=%D6%D0");
-    EXPECT_EQ(wireUrl(utf8ToText("https://u:p@中文.com:8443/").view()),
-              "https://u:p@xn--fiq228c.com:8443/");
-    // A character the code page lacks arrives percent-encoded as UTF-8 and stays so.
-    EXPECT_EQ(wireUrl("http://h/%F0%9F%98%80"), "http://h/%F0%9F%98%80");
+    const struct {
+        const char* typed;  // UTF-8 here, code page 936 as the URL holds it
+        bool queryUtf8;
+        const char* wire;
+    } cases[] = {
+        // A host outside ASCII in its punycode form, the path as UTF-8, the query in the page's
+        // encoding.
+        {"http://例子.测试/路径?q=中", true, "http://xn--fsqu00a.xn--0zwm56d/%E8%B7%AF%E5%BE%84?q=%E4%B8%AD"},
+        {"http://例子.测试/路径?q=中", false, "http://xn--fsqu00a.xn--0zwm56d/%E8%B7%AF%E5%BE%84?q=%D6%D0"},
+        {"https://u:p@中文.com:8443/", true, "https://u:p@xn--fiq228c.com:8443/"},
+        // Both bytes of a double-byte character, though the second is the letter 'w'.
+        {"http://h/?q=繁體", false, "http://h/?q=%B7%B1%F3%77"},
+        {"http://h/繁體", false, "http://h/%E7%B9%81%E9%AB%94"},
+        // Spaces and control characters inside; a '%' as typed; '?' in the fragment is no query.
+        {"http://h/a b?q=x y\x7F", false, "http://h/a%20b?q=x%20y%7F"},
+        {"http://h/%41%zz?q=%D6", true, "http://h/%41%zz?q=%D6"},
+        {"http://h/p#中?x", false, "http://h/p#%E4%B8%AD?x"},
+        // A character the code page lacks arrives percent-encoded as UTF-8 and stays so.
+        {"http://h/%F0%9F%98%80?q=%F0%9F%98%80", false, "http://h/%F0%9F%98%80?q=%F0%9F%98%80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wireUrl(utf8ToText(c.typed).view(), c.queryUtf8), c.wire)
+            << c.typed << (c.queryUtf8 ? " (UTF-8)" : " (GBK)");
+    }
     EXPECT_EQ(withoutLineBreaksAndTabs(Text("\thttp://h/a\r\nb\n c\r")), Text("http://h/ab c"));
+    EXPECT_EQ(trimmedUrl(Text("   http://h/a b  ")), Text("http://h/a b"));
+    EXPECT_EQ(trimmedUrl(Text("   ")), Text());
 }
 
 TEST(UrlTest, Split) {
@@ -98,7 +126,6 @@ TEST(UrlTest, RequestUrlAppendsTheSuffixWhateverTheUrlHolds) {
     EXPECT_EQ(requestUrl("http://h/p?a=1", 10000), Text("http://h/p?a=1?10000"));
     EXPECT_EQ(requestUrl("http://h/p#top", 1), Text("http://h/p#top?1"));
     EXPECT_EQ(requestUrl("", 5), Text("?5"));
-    EXPECT_EQ(wireUrl("http://h/\xD6\xD0 %41?q=\xCE\xC4"), "http://h/%D6%D0 %41?q=%CE%C4");
 }
 
 TEST(RandomGeneratorTest, FixedStartAndReseeds) {

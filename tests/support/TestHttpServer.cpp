@@ -6,7 +6,9 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -194,6 +196,21 @@ void TestHttpServer::serve(int socket) {
         }
         Exchange exchange(*this, socket, ssl);
         handler_(request, exchange);
+        if (exchange.resets()) {
+            // With a zero linger time, close sends a reset and drops what is unsent: first wait
+            // until the client has everything sent.
+            int unsent = 0;
+            while (::ioctl(socket, SIOCOUTQ, &unsent) == 0 && unsent > 0) {
+                std::this_thread::yield();
+            }
+            const linger now{1, 0};
+            ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            if (ssl != nullptr) {
+                SSL_free(ssl);
+            }
+            ::close(socket);
+            return;
+        }
     }
     if (ssl != nullptr) {
         SSL_shutdown(ssl);
@@ -214,6 +231,10 @@ bool TestHttpServer::Exchange::send(std::string_view bytes) {
         bytes.remove_prefix(std::size_t(n));
     }
     return true;
+}
+
+void TestHttpServer::Exchange::resetOnReturn() {
+    reset_ = true;
 }
 
 void TestHttpServer::Exchange::hold() {

@@ -35,14 +35,19 @@ public:
         bool send(std::string_view bytes);
         // Waits until the client closes the connection or the server stops.
         void hold();
+        // Ends the connection with a reset (TCP RST) instead of a close, when the handler returns.
+        void resetOnReturn();
 
         Exchange(TestHttpServer& server, int socket, SSL* ssl)
             : server_(server), socket_(socket), ssl_(ssl) {}
+
+        bool resets() const { return reset_; }
 
     private:
         TestHttpServer& server_;
         int socket_;
         SSL* ssl_;
+        bool reset_ = false;
     };
 
     using Handler = std::function<void(const Request&, Exchange&)>;
