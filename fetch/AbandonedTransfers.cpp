@@ -19,6 +19,7 @@ struct State {
     std::condition_variable_any cleaned;
     std::deque<Abandoned> queue;  // guarded by mutex; the front one is being cleaned up
     bool cleaning = false;        // guarded by mutex: the cleaning thread runs
+    int waiting = 0;              // guarded by mutex
 };
 
 // Never destroyed: the cleaning thread may still wait for a resolver when the process ends.
@@ -70,9 +71,18 @@ int AbandonedTransfers::pending() {
     return static_cast<int>(s.queue.size());
 }
 
+int AbandonedTransfers::waiting() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.waiting;
+}
+
 bool AbandonedTransfers::waitForRoom(std::stop_token stop) {
     State& s = state();
     std::unique_lock lock(s.mutex);
-    return s.cleaned.wait(lock, stop,
-                          [&s] { return static_cast<int>(s.queue.size()) < kMaxPending; });
+    ++s.waiting;
+    const bool room = s.cleaned.wait(
+        lock, stop, [&s] { return static_cast<int>(s.queue.size()) < kMaxPending; });
+    --s.waiting;
+    return room;
 }

@@ -21,6 +21,8 @@ public:
 
     // The number taken over and not yet cleaned up.
     static int pending();
+    // The number of lookups waiting in waitForRoom.
+    static int waiting();
 
     // Returns at once while fewer than kMaxPending are pending; otherwise waits until one has been
     // cleaned up. False, at once, when stop is requested.

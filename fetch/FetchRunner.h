@@ -51,6 +51,7 @@ public:
     }
     void setProgramDirectory(const std::filesystem::path& directory) {
         programDirectory_ = directory;
+        file_.clear();
     }
     std::filesystem::path settingsFile() const;
     // The file whose URL is proposed: proposedSettingsFile of the above.

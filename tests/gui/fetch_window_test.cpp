@@ -1,6 +1,7 @@
 // "网络URL" on the real main window: the two questions, the settings file, the progress box and
 // the page in the source editor, against a loopback server.
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <zlib.h>
 
 #include "CodePage.h"
 #include "FakeDialogs.h"
@@ -34,6 +37,39 @@ const QString kChinese = QStringLiteral("正则表达式 ok");
 const std::string kUtf8Page = kChinese.toStdString();
 const std::string kGbkPage = toText(kChinese).bytes();
 
+// 15 lines of 38 bytes of UTF-8, CR LF included.
+const std::string kLines = [] {
+    std::string lines;
+    for (int i = 1; i <= 15; ++i) {
+        lines += QStringLiteral("第%1行：正则表达式與繁體\r\n").arg(i, 3, 10, QLatin1Char('0')).toStdString();
+    }
+    return lines;
+}();
+
+std::string gzipped(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, data.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A page of 20,000 lines, gzip-compressed and cut in the middle of its stream.
+const std::string kCutGzip = [] {
+    std::string page;
+    for (int i = 0; i < 20000; ++i) {
+        page += "line " + std::to_string(i * 7919 % 100003) + "\n";
+    }
+    const std::string whole = gzipped(page);
+    return whole.substr(0, whole.size() / 2);
+}();
+
 void serve(const Request& request, Exchange& exchange) {
     const std::string path = request.target.substr(0, request.target.find('?'));
     if (path == "/utf8") {
@@ -42,6 +78,16 @@ void serve(const Request& request, Exchange& exchange) {
         exchange.send(TestHttpServer::response(200, kGbkPage));
     } else if (path == "/echo") {
         exchange.send(TestHttpServer::response(200, request.target));
+    } else if (path == "/drop" || path == "/reset") {
+        exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + kLines);
+        if (path == "/reset") {
+            exchange.resetOnReturn();
+        }
+    } else if (path == "/gzipCut") {
+        exchange.send(TestHttpServer::response(200, kCutGzip, "Content-Encoding: gzip\r\n"));
+    } else if (path == "/bigheader") {
+        exchange.send(TestHttpServer::response(200, "page",
+                                               "X-Big: " + std::string(110000, 'h') + "\r\n"));
     } else if (path == "/stall") {
         exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(100, 'x'));
         exchange.hold();
@@ -230,7 +276,7 @@ private slots:
 
     void urlStoredAsTyped_data() {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("spaces around it") << "  http://127.0.0.1/a b  ";
+        QTest::newRow("spaces around one without a scheme") << "  127.0.0.1/a b  ";
         QTest::newRow("empty") << "";
     }
 
@@ -372,11 +418,259 @@ private slots:
         QCOMPARE(storedUrl(), toText(url("/echo?a=1")));
     }
 
-    void charactersTheCodePageLacksArePercentEncodedAsUtf8() {
+    // What the settings file keeps and what the server is asked for; "H" stands for the server.
+    void urlStoredAndSent_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("sent");  // followed by "?N" when it ends in '?'
+        QTest::newRow("':' and '@' in the query") << "http://H/echo?t=12:00&mail=a@b.c" << true
+                                                  << "http://H/echo?t=12:00&mail=a@b.c"
+                                                  << "/echo?t=12:00&mail=a@b.c?";
+        QTest::newRow("password, then '@' in the query")
+            << "http://ann:secret@H/echo?mail=a@b.c" << true << "http://ann@H/echo?mail=a@b.c"
+            << "/echo?mail=a@b.c?";
+        QTest::newRow("spaces around and inside") << "  http://H/echo?q=a b  " << true
+                                                  << "  http://H/echo?q=a b  "
+                                                  << "/echo?q=a%20b?";
+        QTest::newRow("Chinese, UTF-8 page") << "http://H/echo/中文?q=中文" << true
+                                             << "http://H/echo/中文?q=中文"
+                                             << "/echo/%E4%B8%AD%E6%96%87?q=%E4%B8%AD%E6%96%87?";
+        QTest::newRow("Chinese, GBK page: the query in GBK")
+            << "http://H/echo/中文?q=中文" << false << "http://H/echo/中文?q=中文"
+            << "/echo/%E4%B8%AD%E6%96%87?q=%D6%D0%CE%C4?";
+        QTest::newRow("traditional Chinese, GBK page")
+            << "http://H/echo?q=繁體" << false << "http://H/echo?q=繁體" << "/echo?q=%B7%B1%F3%77?";
+        QTest::newRow("emoji and Korean, which GBK lacks, go as UTF-8")
+            << "http://H/echo/😀?q=한국😀" << false
+            << "http://H/echo/%F0%9F%98%80?q=%ED%95%9C%EA%B5%AD%F0%9F%98%80"
+            << "/echo/%F0%9F%98%80?q=%ED%95%9C%EA%B5%AD%F0%9F%98%80?";
+        QTest::newRow("a fragment takes the suffix along") << "http://H/echo#top" << true
+                                                           << "http://H/echo#top" << "/echo";
+    }
+
+    void urlStoredAndSent() {
+        QFETCH(QString, typed);
+        QFETCH(bool, utf8);
+        QFETCH(QString, stored);
+        QFETCH(QString, sent);
+        const QString host = url("").mid(7);
+        typed.replace(QStringLiteral("H"), host);
+        stored.replace(QStringLiteral("H"), host);
+        selectMode(3);
+        QVERIFY(fetch(typed, utf8));
+        QVERIFY2(dialogs_.shown.empty(), qPrintable(dialogs_.shown.empty() ? QString() : dialogs_.shown[0].text));
+        QCOMPARE(toQString(storedUrl()), stored);
+        QCOMPARE(server_->requests().size(), 1u);
+        const QString target = QString::fromStdString(server_->requests()[0].target);
+        if (sent.endsWith(QLatin1Char('?'))) {
+            QVERIFY2(QRegularExpression(QStringLiteral("^%1\\d+$")
+                                            .arg(QRegularExpression::escape(sent)))
+                         .match(target)
+                         .hasMatch(),
+                     qPrintable(target));
+        } else {
+            QCOMPARE(target, sent);
+        }
+    }
+
+    // A page cut short: modes 1 and 2 show what arrived and then say so; mode 3 keeps the text.
+    void partialPageShownThenSaid_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        const QString lines = QString::fromStdString(kLines).replace("\r\n", "\n");
+        const QString spaces(1000 - static_cast<int>(kLines.size()), QLatin1Char(' '));
+        const QString warning = QStringLiteral("连接中断，网页没有下载完整：收到 570 字节");
+        const QString error = QStringLiteral("下载失败：") + warning;
+        for (const char* path : {"/drop", "/reset"}) {
+            QTest::addRow("%s, mode 1", path) << 1 << path << lines + spaces << warning
+                                              << int(MessageIcon::Warning);
+            QTest::addRow("%s, mode 2", path)
+                << 2 << path << lines << warning << int(MessageIcon::Warning);
+            QTest::addRow("%s, mode 3", path)
+                << 3 << path << "keep" << error << int(MessageIcon::Error);
+        }
+        QTest::newRow("gzip stream cut short, mode 3")
+            << 3 << "/gzipCut" << "keep"
+            << QStringLiteral("下载失败：连接中断，网页没有下载完整：收到 %1 字节").arg(kCutGzip.size())
+            << int(MessageIcon::Error);
+    }
+
+    void partialPageShownThenSaid() {
+        QFETCH(int, mode);
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        selectMode(mode);
+        source()->setPlainText(QStringLiteral("keep"));
+        QVERIFY(fetch(url(path.toUtf8().constData())));
+        QCOMPARE(source()->plainText(), shown);
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QVERIFY2(dialogs_.shown[0].text.startsWith(message), qPrintable(dialogs_.shown[0].text));
+        QCOMPARE(int(dialogs_.shown[0].icon), icon);
+        QCOMPARE(storedUrl(), toText(url(path.toUtf8().constData())));
+    }
+
+    void wrongReasonsNoMore() {
+        // A header line over 100 KB: the headers are too large, not the memory too small.
+        for (int mode : {1, 2, 3}) {
+            dialogs_.shown.clear();
+            selectMode(mode);
+            QVERIFY(fetch(url("/bigheader")));
+            QCOMPARE(dialogs_.shown.size(), 1u);
+            QVERIFY2(dialogs_.shown[0].text.startsWith(
+                         QStringLiteral("下载失败：服务器发来的响应头太大（一行超过 100 KB）")),
+                     qPrintable(dialogs_.shown[0].text));
+        }
+        // A URL too long for mode 2's room is too long, not invalid.
+        dialogs_.shown.clear();
         selectMode(2);
-        QVERIFY(fetch(url("/echo?q=中") + QStringLiteral("😀")));
-        QVERIFY2(source()->plainText().startsWith(QStringLiteral("/echo?q=%D6%D0%F0%9F%98%80?")),
-                 qPrintable(source()->plainText()));
+        QVERIFY(fetch(url("/echo?q=") + QString(3000, QLatin1Char('q'))));
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QVERIFY2(dialogs_.shown[0].text.startsWith(QStringLiteral("下载失败：网址太长（模式2")),
+                 qPrintable(dialogs_.shown[0].text));
+    }
+
+    void longUrlsWholeOrRefusedWithAReason() {
+        // 40,000 bytes go whole (mode 3 has no room limits of its own).
+        selectMode(3);
+        const QString query(40000, QLatin1Char('q'));
+        QVERIFY(fetch(url("/echo?") + query));
+        QVERIFY(dialogs_.shown.empty());
+        QVERIFY(QString::fromStdString(server_->requests().at(0).target)
+                    .startsWith(QStringLiteral("/echo?") + query + QStringLiteral("?")));
+
+        // Past 64 KiB: said, and nothing is asked, fetched or stored.
+        const Text stored = storedUrl();
+        const QString tooLong = url("/echo?") + QString(70000, QLatin1Char('q'));
+        dialogs_.inputAnswers = {tooLong};
+        ui_->click("按钮6");
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QCOMPARE(dialogs_.shown[0].icon, MessageIcon::Error);
+        QCOMPARE(dialogs_.shown[0].text,
+                 QStringLiteral("网址太长（%1 字节，最长 65536 字节），没有下载").arg(tooLong.size()));
+        QCOMPARE(questions().size(), 1u);
+        QCOMPARE(server_->requests().size(), 1u);
+        QCOMPARE(storedUrl(), stored);
+
+        // The real box takes such a URL whole and is wide enough for a usual one.
+        QtUserDialogs dialogs;
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            width = box->findChild<QLineEdit*>()->width();
+            box->accept();
+        });
+        QCOMPARE(dialogs.inputText("访问网络源码", "请输入URL地址:", tooLong), tooLong);
+        QVERIFY2(width >= 480, qPrintable(QString::number(width)));
+    }
+
+    void readOnlySettingsFileBesideTheProgramIsProposed() {
+        const QString program = dir_->filePath("bin");
+        const QString config = dir_->filePath("config");
+        QVERIFY(QDir().mkpath(program));
+        const std::filesystem::path beside =
+            std::filesystem::path(QFile::encodeName(program).toStdString()) / "配置文件.ini";
+        const std::string old = utf8ToText("[配置文件]\r\n网址=http://old/\r\n").bytes();
+        {
+            QFile file(QFile::decodeName(beside.c_str()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old.data(), static_cast<qint64>(old.size()));
+        }
+        std::filesystem::permissions(beside, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+        const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        runner().setProgramDirectory(beside.parent_path());
+        const std::filesystem::path fallback =
+            std::filesystem::path(QFile::encodeName(config).toStdString()) / "regex_tool" /
+            "配置文件.ini";
+        QCOMPARE(runner().settingsFile(), fallback);
+
+        selectMode(2);
+        QVERIFY(fetch(url("/page")));
+        QCOMPARE(inputs().back()[2], QStringLiteral("http://old/"));
+        QCOMPARE(readProfileText(fallback, kSection, kKey), toText(url("/page")));
+        QFile file(QFile::decodeName(beside.c_str()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().toStdString(), old);
+        dialogs_.inputAnswers.clear();
+        ui_->click("按钮6");
+        QCOMPARE(inputs().back()[2], url("/page"));
+
+        if (savedConfigHome.isNull()) {
+            qunsetenv("XDG_CONFIG_HOME");
+        } else {
+            qputenv("XDG_CONFIG_HOME", savedConfigHome);
+        }
+    }
+
+    // The main window is destroyed while one of the action's dialogs runs its event loop, as any
+    // loop may destroy it; the action then ends without touching it or its handler.
+    void windowDestroyedWhileADialogRuns_data() {
+        QTest::addColumn<int>("stage");  // the box in whose loop the window goes
+        QTest::newRow("URL prompt") << 0;
+        QTest::newRow("question about the encoding") << 1;
+        QTest::newRow("failure message") << 2;
+        QTest::newRow("warning about a partial page") << 3;
+    }
+
+    void windowDestroyedWhileADialogRuns() {
+        QFETCH(int, stage);
+        ended_.reset();
+        ui_.reset();
+        QtUserDialogs dialogs;
+        auto ui = std::make_unique<WindowHarness>(dialogs);
+        dialogs.setOwner(ui->window);  // as the program does: the prompt belongs to the window
+        ui->window->fetchRunner().setSettingsDirectory(
+            QFile::encodeName(dir_->path()).toStdString());
+        ui->control<QRadioButton>("单选框_模式2")->setChecked(true);
+        const QString target =
+            stage == 2 ? QStringLiteral("http://127.0.0.1:%1/page").arg(unusedPort()) : url("/drop");
+
+        const QPointer<MainWindow> window = ui->window;
+        const int closeAt = std::min(stage, 2);  // the prompt, the question, then one message
+        int box = 0;                             // boxes done with
+        std::function<void()> answer = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal == window.data() ||
+                modal->objectName() == QStringLiteral("fetchProgress")) {
+                if (!window && box == closeAt) {
+                    ++box;  // the box went with the window that owned it
+                } else if (box <= closeAt) {
+                    QTimer::singleShot(0, answer);
+                }
+                return;
+            }
+            if (box == closeAt && window) {
+                window->close();  // deleted later, by the loop of this box
+                QTimer::singleShot(0, answer);
+                return;
+            }
+            if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+                input->setTextValue(target);
+                input->accept();
+            } else if (auto* message = qobject_cast<QMessageBox*>(modal)) {
+                QAbstractButton* button = message->button(QMessageBox::Yes);
+                (button != nullptr ? button : message->button(QMessageBox::Ok))->click();
+            }
+            ++box;
+            if (box <= closeAt) {
+                QTimer::singleShot(0, answer);
+            }
+        };
+        QTimer::singleShot(0, answer);
+        ui->click("按钮6");
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull() && box > closeAt, 20000);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(server_->requests().size(), stage == 3 ? 1u : 0u);
+        ui.reset();
     }
 
     void unwritableDirectoryIsIgnored() {
