@@ -81,8 +81,8 @@ bool AbandonedTransfers::waitForRoom(std::stop_token stop) {
     State& s = state();
     std::unique_lock lock(s.mutex);
     ++s.waiting;
-    const bool room = s.cleaned.wait(
-        lock, stop, [&s] { return static_cast<int>(s.queue.size()) < kMaxPending; });
+    const bool room =
+        s.cleaned.wait(lock, stop, [&s] { return static_cast<int>(s.queue.size()) < kMaxPending; });
     --s.waiting;
     return room;
 }

@@ -278,11 +278,10 @@ void FetchRunner::fail(int runId, FetchFailure failure, std::int64_t received,
     // The URL is stored before the box, which waits for the user.
     endAction();
     QString text = failureText(failure, bodyLimit_);
-    if (failure == FetchFailure::Broken ||
-        (failure == FetchFailure::Timeout && received > 0)) {
-        text += (failure == FetchFailure::Timeout ? QStringLiteral("，网页没有下载完整")
-                                                   : QString()) +
-                receivedText(received);
+    if (failure == FetchFailure::Broken || (failure == FetchFailure::Timeout && received > 0)) {
+        text +=
+            (failure == FetchFailure::Timeout ? QStringLiteral("，网页没有下载完整") : QString()) +
+            receivedText(received);
     }
     if (!detail.isEmpty() && failure != FetchFailure::TooLarge) {
         text += QStringLiteral("\n（%1）").arg(detail);

@@ -21,7 +21,8 @@ struct TransferControl {
     // When set, the number of body bytes received so far (mode 1: kept so far), updated as they
     // arrive.
     std::atomic<std::int64_t>* received = nullptr;
-    // Connecting (name lookup and TLS included) fails after this many seconds.
+    // A transfer that receives no header for this many seconds from its start (name lookup,
+    // connection and TLS included) fails as Timeout.
     int connectTimeoutSeconds = 30;
     // A transfer that receives nothing for this many seconds fails like a broken transfer.
     int stallTimeoutSeconds = 60;
@@ -31,23 +32,23 @@ struct TransferControl {
 
 // Why a transfer gave no page.
 enum class FetchFailure {
-    None,         // a response arrived, with any status
-    BadUrl,       // not an http or https URL that can be requested
-    NameLookup,   // the host name could not be resolved
-    Connect,      // the server refused the connection or could not be reached
-    Certificate,  // the server's certificate was refused
-    Tls,          // the secure connection failed otherwise
-    Timeout,      // connecting took too long, or nothing arrived for the stall time
-    Redirects,    // too many redirects
-    Broken,       // the connection broke off before all of the body arrived (mode 3: also a
-                  // compressed body whose stream ends early)
-    TooLarge,     // the body grew past maxBodyBytes
+    None,             // a response arrived, with any status
+    BadUrl,           // not an http or https URL that can be requested
+    NameLookup,       // the host name could not be resolved
+    Connect,          // the server refused the connection or could not be reached
+    Certificate,      // the server's certificate was refused
+    Tls,              // the secure connection failed otherwise
+    Timeout,          // connecting took too long, or nothing arrived for the stall time
+    Redirects,        // too many redirects
+    Broken,           // the connection broke off before all of the body arrived (mode 3: also a
+                      // compressed body whose stream ends early)
+    TooLarge,         // the body grew past maxBodyBytes
     HeadersTooLarge,  // a response header line was longer than libcurl takes (100 KB)
     UrlTooLong,       // mode 2: a part of the URL does not fit its room
     Corrupt,          // mode 3: the compressed body is not a valid stream
-    OutOfMemory,  // the body did not fit in memory
-    Cancelled,    // a stop request ended the transfer
-    Other,        // anything else; detail holds libcurl's reason
+    OutOfMemory,      // the body did not fit in memory
+    Cancelled,        // a stop request ended the transfer
+    Other,            // anything else; detail holds libcurl's reason
 };
 
 // The outcome of one transfer. bytes is the page when failure is None, else empty.

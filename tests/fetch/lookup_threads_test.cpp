@@ -59,7 +59,8 @@ TEST(LookupThreadsTest, CancelledLookupsLeaveFewThreads) {
         // The fetch's thread and, once the lookup has started, its resolver; or the lookup waits.
         ASSERT_TRUE(waitUntil([&] {
             return threadCount() >= idle + 2 || AbandonedTransfers::waiting() > 0;
-        })) << "round " << i;
+        })) << "round "
+            << i;
         stop.request_stop();
         EXPECT_EQ(done.get().failure, FetchFailure::Cancelled) << "round " << i;
     }

@@ -134,7 +134,8 @@ void serve(const Request& request, Exchange& exchange) {
         exchange.send(
             TestHttpServer::response(200, kBigRawDeflate, "Content-Encoding: deflate\r\n"));
     } else if (path == "/gzipBad") {
-        exchange.send(TestHttpServer::response(200, "not gzip at all", "Content-Encoding: gzip\r\n"));
+        exchange.send(
+            TestHttpServer::response(200, "not gzip at all", "Content-Encoding: gzip\r\n"));
     } else if (path == "/stall") {
         exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + k5000.substr(0, 100));
         exchange.hold();

@@ -289,4 +289,18 @@ TEST_F(ProfileFileTest, SettingsBesideTheProgramOrInTheConfigurationFolder) {
     EXPECT_TRUE(checkAsOrdinaryUser(config.c_str(), "/home/ann", inConfig));
 }
 
+TEST_F(ProfileFileTest, TheUrlProposedComesFromTheFileBesideTheProgramUntilTheOtherExists) {
+    const fs::path program = dir_ / "bin";
+    const fs::path beside = program / "配置文件.ini";
+    const fs::path inConfig = dir_ / "config" / "regex_tool" / "配置文件.ini";
+    fs::create_directories(program);
+    EXPECT_EQ(proposedSettingsFile(beside, program), beside);
+    EXPECT_EQ(proposedSettingsFile(inConfig, program), inConfig) << "neither exists";
+    std::ofstream(beside) << "[x]\n";
+    EXPECT_EQ(proposedSettingsFile(inConfig, program), beside) << "a read-only file beside";
+    fs::create_directories(inConfig.parent_path());
+    std::ofstream(inConfig) << "[x]\n";
+    EXPECT_EQ(proposedSettingsFile(inConfig, program), inConfig) << "the file written to";
+}
+
 }  // namespace

@@ -74,8 +74,10 @@ TEST(UrlTest, WireForm) {
     } cases[] = {
         // A host outside ASCII in its punycode form, the path as UTF-8, the query in the page's
         // encoding.
-        {"http://例子.测试/路径?q=中", true, "http://xn--fsqu00a.xn--0zwm56d/%E8%B7%AF%E5%BE%84?q=%E4%B8%AD"},
-        {"http://例子.测试/路径?q=中", false, "http://xn--fsqu00a.xn--0zwm56d/%E8%B7%AF%E5%BE%84?q=%D6%D0"},
+        {"http://例子.测试/路径?q=中", true,
+         "http://xn--fsqu00a.xn--0zwm56d/%E8%B7%AF%E5%BE%84?q=%E4%B8%AD"},
+        {"http://例子.测试/路径?q=中", false,
+         "http://xn--fsqu00a.xn--0zwm56d/%E8%B7%AF%E5%BE%84?q=%D6%D0"},
         {"https://u:p@中文.com:8443/", true, "https://u:p@xn--fiq228c.com:8443/"},
         // Both bytes of a double-byte character, though the second is the letter 'w'.
         {"http://h/?q=繁體", false, "http://h/?q=%B7%B1%F3%77"},

@@ -41,7 +41,9 @@ const std::string kGbkPage = toText(kChinese).bytes();
 const std::string kLines = [] {
     std::string lines;
     for (int i = 1; i <= 15; ++i) {
-        lines += QStringLiteral("第%1行：正则表达式與繁體\r\n").arg(i, 3, 10, QLatin1Char('0')).toStdString();
+        lines += QStringLiteral("第%1行：正则表达式與繁體\r\n")
+                     .arg(i, 3, 10, QLatin1Char('0'))
+                     .toStdString();
     }
     return lines;
 }();
@@ -86,8 +88,8 @@ void serve(const Request& request, Exchange& exchange) {
     } else if (path == "/gzipCut") {
         exchange.send(TestHttpServer::response(200, kCutGzip, "Content-Encoding: gzip\r\n"));
     } else if (path == "/bigheader") {
-        exchange.send(TestHttpServer::response(200, "page",
-                                               "X-Big: " + std::string(110000, 'h') + "\r\n"));
+        exchange.send(
+            TestHttpServer::response(200, "page", "X-Big: " + std::string(110000, 'h') + "\r\n"));
     } else if (path == "/stall") {
         exchange.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(100, 'x'));
         exchange.hold();
@@ -424,29 +426,31 @@ private slots:
         QTest::addColumn<bool>("utf8");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("sent");  // followed by "?N" when it ends in '?'
-        QTest::newRow("':' and '@' in the query") << "http://H/echo?t=12:00&mail=a@b.c" << true
-                                                  << "http://H/echo?t=12:00&mail=a@b.c"
-                                                  << "/echo?t=12:00&mail=a@b.c?";
+        QTest::newRow("':' and '@' in the query")
+            << "http://H/echo?t=12:00&mail=a@b.c" << true << "http://H/echo?t=12:00&mail=a@b.c"
+            << "/echo?t=12:00&mail=a@b.c?";
         QTest::newRow("password, then '@' in the query")
             << "http://ann:secret@H/echo?mail=a@b.c" << true << "http://ann@H/echo?mail=a@b.c"
             << "/echo?mail=a@b.c?";
-        QTest::newRow("spaces around and inside") << "  http://H/echo?q=a b  " << true
-                                                  << "  http://H/echo?q=a b  "
-                                                  << "/echo?q=a%20b?";
-        QTest::newRow("Chinese, UTF-8 page") << "http://H/echo/中文?q=中文" << true
-                                             << "http://H/echo/中文?q=中文"
-                                             << "/echo/%E4%B8%AD%E6%96%87?q=%E4%B8%AD%E6%96%87?";
+        QTest::newRow("spaces around and inside")
+            << "  http://H/echo?q=a b  " << true << "  http://H/echo?q=a b  "
+            << "/echo?q=a%20b?";
+        QTest::newRow("Chinese, UTF-8 page")
+            << "http://H/echo/中文?q=中文" << true << "http://H/echo/中文?q=中文"
+            << "/echo/%E4%B8%AD%E6%96%87?q=%E4%B8%AD%E6%96%87?";
         QTest::newRow("Chinese, GBK page: the query in GBK")
             << "http://H/echo/中文?q=中文" << false << "http://H/echo/中文?q=中文"
             << "/echo/%E4%B8%AD%E6%96%87?q=%D6%D0%CE%C4?";
         QTest::newRow("traditional Chinese, GBK page")
-            << "http://H/echo?q=繁體" << false << "http://H/echo?q=繁體" << "/echo?q=%B7%B1%F3%77?";
+            << "http://H/echo?q=繁體" << false << "http://H/echo?q=繁體"
+            << "/echo?q=%B7%B1%F3%77?";
         QTest::newRow("emoji and Korean, which GBK lacks, go as UTF-8")
             << "http://H/echo/😀?q=한국😀" << false
             << "http://H/echo/%F0%9F%98%80?q=%ED%95%9C%EA%B5%AD%F0%9F%98%80"
             << "/echo/%F0%9F%98%80?q=%ED%95%9C%EA%B5%AD%F0%9F%98%80?";
-        QTest::newRow("a fragment takes the suffix along") << "http://H/echo#top" << true
-                                                           << "http://H/echo#top" << "/echo";
+        QTest::newRow("a fragment takes the suffix along")
+            << "http://H/echo#top" << true << "http://H/echo#top"
+            << "/echo";
     }
 
     void urlStoredAndSent() {
@@ -459,16 +463,17 @@ private slots:
         stored.replace(QStringLiteral("H"), host);
         selectMode(3);
         QVERIFY(fetch(typed, utf8));
-        QVERIFY2(dialogs_.shown.empty(), qPrintable(dialogs_.shown.empty() ? QString() : dialogs_.shown[0].text));
+        QVERIFY2(dialogs_.shown.empty(),
+                 qPrintable(dialogs_.shown.empty() ? QString() : dialogs_.shown[0].text));
         QCOMPARE(toQString(storedUrl()), stored);
         QCOMPARE(server_->requests().size(), 1u);
         const QString target = QString::fromStdString(server_->requests()[0].target);
         if (sent.endsWith(QLatin1Char('?'))) {
-            QVERIFY2(QRegularExpression(QStringLiteral("^%1\\d+$")
-                                            .arg(QRegularExpression::escape(sent)))
-                         .match(target)
-                         .hasMatch(),
-                     qPrintable(target));
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^%1\\d+$").arg(QRegularExpression::escape(sent)))
+                    .match(target)
+                    .hasMatch(),
+                qPrintable(target));
         } else {
             QCOMPARE(target, sent);
         }
@@ -486,16 +491,18 @@ private slots:
         const QString warning = QStringLiteral("连接中断，网页没有下载完整：收到 570 字节");
         const QString error = QStringLiteral("下载失败：") + warning;
         for (const char* path : {"/drop", "/reset"}) {
-            QTest::addRow("%s, mode 1", path) << 1 << path << lines + spaces << warning
-                                              << int(MessageIcon::Warning);
+            QTest::addRow("%s, mode 1", path)
+                << 1 << path << lines + spaces << warning << int(MessageIcon::Warning);
             QTest::addRow("%s, mode 2", path)
                 << 2 << path << lines << warning << int(MessageIcon::Warning);
             QTest::addRow("%s, mode 3", path)
                 << 3 << path << "keep" << error << int(MessageIcon::Error);
         }
         QTest::newRow("gzip stream cut short, mode 3")
-            << 3 << "/gzipCut" << "keep"
-            << QStringLiteral("下载失败：连接中断，网页没有下载完整：收到 %1 字节").arg(kCutGzip.size())
+            << 3 << "/gzipCut"
+            << "keep"
+            << QStringLiteral("下载失败：连接中断，网页没有下载完整：收到 %1 字节")
+                   .arg(kCutGzip.size())
             << int(MessageIcon::Error);
     }
 
@@ -551,8 +558,9 @@ private slots:
         ui_->click("按钮6");
         QCOMPARE(dialogs_.shown.size(), 1u);
         QCOMPARE(dialogs_.shown[0].icon, MessageIcon::Error);
-        QCOMPARE(dialogs_.shown[0].text,
-                 QStringLiteral("网址太长（%1 字节，最长 65536 字节），没有下载").arg(tooLong.size()));
+        QCOMPARE(
+            dialogs_.shown[0].text,
+            QStringLiteral("网址太长（%1 字节，最长 65536 字节），没有下载").arg(tooLong.size()));
         QCOMPARE(questions().size(), 1u);
         QCOMPARE(server_->requests().size(), 1u);
         QCOMPARE(storedUrl(), stored);
@@ -631,8 +639,9 @@ private slots:
         ui->window->fetchRunner().setSettingsDirectory(
             QFile::encodeName(dir_->path()).toStdString());
         ui->control<QRadioButton>("单选框_模式2")->setChecked(true);
-        const QString target =
-            stage == 2 ? QStringLiteral("http://127.0.0.1:%1/page").arg(unusedPort()) : url("/drop");
+        const QString target = stage == 2
+                                   ? QStringLiteral("http://127.0.0.1:%1/page").arg(unusedPort())
+                                   : url("/drop");
 
         const QPointer<MainWindow> window = ui->window;
         const int closeAt = std::min(stage, 2);  // the prompt, the question, then one message

@@ -54,4 +54,3 @@ int isolateWithSilentResolver() {
     }
     return silent;
 }
-
