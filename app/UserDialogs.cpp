@@ -16,7 +16,7 @@ namespace {
 const QString kCaption = QStringLiteral("信息：");
 constexpr int kDetailWidth = 480;
 // Wide enough for a usual URL.
-constexpr int kInputWidth = 480;
+constexpr int kInputWidth = 560;
 // Far beyond the longest URL fetched, so that a longer one arrives whole enough to be refused
 // with a reason rather than cut silently (the line edit's own default is 32,767).
 constexpr int kInputMaxLength = 1 << 20;
