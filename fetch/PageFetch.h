@@ -18,8 +18,8 @@ struct TransferControl {
     // A stop request ends the transfer at once, name lookup included: the call never waits for a
     // resolver that does not answer.
     std::stop_token stop;
-    // When set, the number of body bytes received so far (mode 1: kept so far), updated as they
-    // arrive.
+    // When set, the number of body bytes received so far (mode 1: kept so far; mode 3: as sent,
+    // before decoding), updated as they arrive.
     std::atomic<std::int64_t>* received = nullptr;
     // A transfer that receives no header for this many seconds from its start (name lookup,
     // connection and TLS included) fails as Timeout.
