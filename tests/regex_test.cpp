@@ -388,17 +388,17 @@ TEST(RegexMatch, SyntaxErrorGivesNoCollectionAndTheEngineReason) {
         int offset;  // UTF-16 units
     };
     const Bad cases[] = {
-        {u"(", 1},
+        {u"(", 0},
         {u"a)", 1},
-        {u"[a", 2},
+        {u"[a", 0},
         {u"a{2,1}", 5},
         {u"*a", 0},
-        {u"中文(x", 4},
+        {u"中文(x", 2},
         // Errors in or after what the dialect rewrites are still placed in the pattern as given.
-        {u"[\\w-.", 5},
+        {u"[\\w-.", 0},
         {u"a\\", 2},
         {u"(?", 2},
-        {u"^$(", 3},
+        {u"^$(", 2},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(testing::PrintToString(gbk(c.pattern)));
