@@ -36,6 +36,8 @@ public:
     // The whole text of a cell; empty when the row or the column does not exist. Column 0 holds
     // the match number, column 1 the match text, with line breaks as CR LF.
     virtual QString cellText(int row, int column) const = 0;
+    // The number of rows of the results table.
+    virtual int rowCount() const = 0;
     // Scrolls the table so that the row is entirely visible; nothing for a row that does not
     // exist.
     virtual void makeRowVisible(int row) = 0;

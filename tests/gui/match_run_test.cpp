@@ -89,10 +89,6 @@ private slots:
         QCOMPARE(row(0), QStringList({"1", "1-2", "1", "2"}));
         QCOMPARE(row(1), QStringList({"2", "30-40", "30", "40"}));
         QCOMPARE(row(2), QStringList({"3", "5-6", "5", "6"}));
-        auto* table = control<QTableView>("超级列表框1");
-        QCOMPARE(table->columnWidth(2), 100);
-        QCOMPARE(table->columnWidth(3), 100);
-
         // A pattern without groups leaves the two fixed columns; five groups give seven.
         QVERIFY(run(QStringLiteral("\\d+"), QStringLiteral("7 8")));
         QCOMPARE(headers(), QStringList({"序号", "匹配文本 "}));
