@@ -110,7 +110,7 @@ void ExportHandler::copyAllMatchTexts() {
     jobIsCopy_ = true;
     run(QStringLiteral("正在复制全部匹配文本…"), [&](std::function<void()> finished) {
         return ExportJob::toText(table, {{0, table.rowCount - 1}}, TableFormat::MatchTexts,
-                                 std::move(finished), {});
+                                 std::move(finished), jobOptions_);
     });
 }
 
@@ -123,7 +123,7 @@ void ExportHandler::copySelectedRows() {
     jobIsCopy_ = true;
     run(QStringLiteral("正在复制所选行…"), [&](std::function<void()> finished) {
         return ExportJob::toText(table, std::move(rows), TableFormat::Rows, std::move(finished),
-                                 {});
+                                 jobOptions_);
     });
 }
 
@@ -150,7 +150,7 @@ void ExportHandler::exportFile(TableFormat format) {
     run(QStringLiteral("正在导出到“%1”…").arg(QDir::toNativeSeparators(jobPath_)),
         [&](std::function<void()> finished) {
             return ExportJob::toFile(table, {{0, table.rowCount - 1}}, format, encoding, jobPath_,
-                                     std::move(finished), {});
+                                     std::move(finished), jobOptions_);
         });
 }
 

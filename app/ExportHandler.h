@@ -44,7 +44,9 @@ public:
 
     // Whether a job is under way.
     bool busy() const { return job_ != nullptr; }
+    // For tests: when the progress box shows, and how jobs run (chunk size, a step after each chunk).
     void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
+    void setJobOptions(ExportJob::Options options) { jobOptions_ = std::move(options); }
 
     static constexpr std::chrono::milliseconds kProgressDelay{300};
 
@@ -77,6 +79,7 @@ private:
     QString jobLabel_;
     QString jobPath_;
     std::chrono::milliseconds progressDelay_ = kProgressDelay;
+    ExportJob::Options jobOptions_;
     QTimer progressDelayTimer_;
     QTimer progressPoll_;
     QPointer<QProgressDialog> progress_;

@@ -54,12 +54,12 @@ void NavigationWindowView::revealSourceSelection() {
 }
 
 int NavigationWindowView::currentRow() const {
-    // Several rows may be selected: the row actions work on the current one while it is selected,
-    // else on the first selected row. The selection is read as ranges, never row by row, which
-    // would take a list of every row after Ctrl+A.
+    // Several rows may be selected: the row actions work on the current row (the one with the
+    // focus frame), which Ctrl+arrows move without selecting it; with none, on the first selected
+    // row. The selection is read as ranges, never row by row, which would make a list of every
+    // row after Ctrl+A. Clearing the selection clears the current row too.
     const QItemSelectionModel* selection = c_.超级列表框1->selectionModel();
-    const int current = selection->currentIndex().row();
-    if (current >= 0 && selection->isRowSelected(current)) {
+    if (const int current = selection->currentIndex().row(); current >= 0) {
         return current;
     }
     int first = -1;

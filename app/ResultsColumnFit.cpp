@@ -72,10 +72,12 @@ int ResultsColumnFit::contentWidth(int column, int firstRow, int lastRow) const 
     option.font = table_.font();
     option.fontMetrics = metrics;
     option.features = QStyleOptionViewItem::HasDisplay;
-    // The cell's margins, from the size the style gives an empty cell.
+    // The cell's margins, from the size the style gives an empty cell, and a little air so that
+    // neighbouring texts do not touch.
     const int margins = table_.style()
                             ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &table_)
-                            .width();
+                            .width() +
+                        metrics.averageCharWidth();
     int widest = table_.horizontalHeader()->sectionSizeHint(column);
     for (int row = firstRow; row <= lastRow; ++row) {
         const QString text = model_.cellText(row, column).left(kMeasuredCharacters);

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 #include "MainControls.h"
 
@@ -83,8 +84,10 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
             // The application sees each key once per receiver it passes on to: look at the
             // first, the focus widget.
             QWidget* focus = QApplication::focusWidget();
-            if (forWindow(watched) && (watched == focus || (focus == nullptr && watched == &window_))) {
-                altAlone_ = key->key() == Qt::Key_Alt && key->modifiers() == Qt::AltModifier &&
+            if (forWindow(watched) &&
+                (watched == focus || (focus == nullptr && watched == &window_))) {
+                altAlone_ = key->key() == Qt::Key_Alt &&
+                            (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier &&
                             !key->isAutoRepeat();
             }
             break;
@@ -93,15 +96,24 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Alt && altAlone_ && forWindow(watched)) {
                 altAlone_ = false;
-                QMenuBar* bar = window_.menuBar();
-                if (!bar->actions().isEmpty()) {
-                    openMenu(bar->actions().front()->menu());
-                }
+                // Once the release has been delivered: a menu opened meanwhile would take it as
+                // its own and close again.
+                QTimer::singleShot(0, this, [this] {
+                    QMenuBar* bar = window_.menuBar();
+                    if (!bar->actions().isEmpty()) {
+                        openMenu(bar->actions().front()->menu());
+                    }
+                });
             }
             break;
         }
+        case QEvent::ShortcutOverride:
+            // Alt+key, whether or not a shortcut takes it.
+            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt) {
+                altAlone_ = false;
+            }
+            break;
         case QEvent::MouseButtonPress:
-        case QEvent::FocusOut:
         case QEvent::WindowDeactivate:
             altAlone_ = false;
             break;

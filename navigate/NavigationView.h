@@ -28,7 +28,8 @@ public:
     // of context above it when the editor is tall enough.
     virtual void revealSourceSelection() = 0;
 
-    // The selected row of the results table, or -1.
+    // The current row of the results table (several rows may be selected), else the first
+    // selected row, or -1 when there is neither.
     virtual int currentRow() const = 0;
     // row below 0: no row is selected or current. An existing row: it becomes the only selected
     // row and the current one. A row that does not exist: nothing changes.
