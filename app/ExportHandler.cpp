@@ -97,7 +97,8 @@ void ExportHandler::run(const QString& label, Start&& start) {
     jobLabel_ = label;
     // The worker's last step; this object outlives the job (its destructor joins it).
     job_ = start([this, id] {
-        QMetaObject::invokeMethod(this, [this, id] { finish(id); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { finish(id); }, Qt::QueuedConnection);
     });
     progressDelayTimer_.start(progressDelay_);
 }
@@ -134,11 +135,11 @@ void ExportHandler::exportFile(TableFormat format) {
     const bool csv = format == TableFormat::Csv;
     const QString kind = csv ? QStringLiteral("CSV") : QStringLiteral("TSV");
     const QString pattern = csv ? QStringLiteral("(*.csv)") : QStringLiteral("(*.tsv)");
-    const std::optional<UserDialogs::SaveChoice> choice = dialogs_.saveFile(
-        QStringLiteral("导出 %1 文件").arg(kind),
-        csv ? QStringLiteral("匹配结果.csv") : QStringLiteral("匹配结果.tsv"),
-        {QStringLiteral("%1 文件，UTF-8 %2").arg(kind, pattern),
-         QStringLiteral("%1 文件，GBK %2").arg(kind, pattern)});
+    const std::optional<UserDialogs::SaveChoice> choice =
+        dialogs_.saveFile(QStringLiteral("导出 %1 文件").arg(kind),
+                          csv ? QStringLiteral("匹配结果.csv") : QStringLiteral("匹配结果.tsv"),
+                          {QStringLiteral("%1 文件，UTF-8 %2").arg(kind, pattern),
+                           QStringLiteral("%1 文件，GBK %2").arg(kind, pattern)});
     // The table may have changed while the dialog was open: take it as it is now.
     const ResultTable table = snapshot();
     if (!choice || choice->path.isEmpty() || busy() || table.rowCount == 0) {

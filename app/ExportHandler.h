@@ -44,7 +44,8 @@ public:
 
     // Whether a job is under way.
     bool busy() const { return job_ != nullptr; }
-    // For tests: when the progress box shows, and how jobs run (chunk size, a step after each chunk).
+    // For tests: when the progress box shows, and how jobs run (chunk size, a step after each
+    // chunk).
     void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
     void setJobOptions(ExportJob::Options options) { jobOptions_ = std::move(options); }
 

@@ -25,7 +25,8 @@ WindowKeys::WindowKeys(QMainWindow& window, const MainControls& controls)
     };
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
-          QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Enter), QKeySequence(Qt::Key_F5)}) {
+          QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Enter),
+          QKeySequence(Qt::Key_F5)}) {
         bind(keys, runMatch);
     }
     QMenuBar* bar = window_.menuBar();

@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
     Frame frame;
     MainWindow* window = loadMainWindow(frame, dialogs);
     dialogs.setOwner(window);
-    window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"))->setPlainText(makeSource(megabytes));
+    window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"))
+        ->setPlainText(makeSource(megabytes));
     window->findChild<SuperEditor*>(QStringLiteral("超级编辑框1"))
         ->setPlainText(QStringLiteral("(\\w)(\\w*)"));
     window->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
@@ -164,8 +165,7 @@ int main(int argc, char** argv) {
     ExportHandler& exporter = window->exportHandler();
     StallMeter stall(app);
     const QString base = QDir::temp().filePath(QStringLiteral("export_bench"));
-    std::printf("%-28s %9s %9s %16s %10s\n", "item", "best ms", "MB", "stall ms w/cpu",
-                "event ms");
+    std::printf("%-28s %9s %9s %16s %10s\n", "item", "best ms", "MB", "stall ms w/cpu", "event ms");
     const auto measure = [&](const char* label, const QString& text, const QString& path,
                              int filter, const std::function<void()>& before) {
         double best = 1e18;
@@ -179,8 +179,8 @@ int main(int argc, char** argv) {
             QGuiApplication::clipboard()->clear();
             settle();
             bool ended = false;
-            const auto connection = QObject::connect(&exporter, &ExportHandler::jobEnded,
-                                                     [&ended] { ended = true; });
+            const auto connection =
+                QObject::connect(&exporter, &ExportHandler::jobEnded, [&ended] { ended = true; });
             stall.start();
             item(*window, text)->trigger();
             waitFor([&] { return ended; });
@@ -191,9 +191,8 @@ int main(int argc, char** argv) {
             worst.wall = std::max(worst.wall, s.wall);
             worst.cpu = std::max(worst.cpu, s.cpu);
             worst.event = std::max(worst.event, s.event);
-            megabytesOut = path.isEmpty()
-                               ? QGuiApplication::clipboard()->text().size() * 2 / 1e6
-                               : QFileInfo(path).size() / 1e6;
+            megabytesOut = path.isEmpty() ? QGuiApplication::clipboard()->text().size() * 2 / 1e6
+                                          : QFileInfo(path).size() / 1e6;
         }
         std::printf("%-28s %9.0f %9.1f %9.1f/%-6.1f %10.1f\n", label, best, megabytesOut,
                     worst.wall, worst.cpu, worst.event);

@@ -36,9 +36,8 @@ QByteArray encode(const QString& chunk, FileEncoding encoding) {
     if (encoding == FileEncoding::Utf8Bom) {
         return chunk.toUtf8();
     }
-    const Text text = utf16ToText(
-        std::u16string_view(reinterpret_cast<const char16_t*>(chunk.utf16()),
-                            static_cast<std::size_t>(chunk.size())));
+    const Text text = utf16ToText(std::u16string_view(
+        reinterpret_cast<const char16_t*>(chunk.utf16()), static_cast<std::size_t>(chunk.size())));
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

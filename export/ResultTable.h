@@ -12,7 +12,7 @@
 // any thread.
 struct ResultTable {
     std::shared_ptr<const MatchCollection> matches;  // null when there are no rows
-    int rowCount = 0;    // the rows shown, at most matches->count()
+    int rowCount = 0;                                // the rows shown, at most matches->count()
     QStringList titles;  // column 0 the number, column 1 the match text, then one per group
 };
 

@@ -164,9 +164,9 @@ private:
     std::size_t i_ = 0;
     PatternTranslation out_;
     bool extended_ = false;
-    std::vector<bool> outerExtended_;  // extended_ outside each open group
+    std::vector<bool> outerExtended_;        // extended_ outside each open group
     std::vector<std::uint32_t> openGroups_;  // the source index of each open group's "("
-    bool quoting_ = false;             // the source ends inside \Q
+    bool quoting_ = false;                   // the source ends inside \Q
     bool endsInBackslash_ = false;
 };
 

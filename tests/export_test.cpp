@@ -103,7 +103,8 @@ QString decode(const QByteArray& bytes, FileEncoding encoding) {
         EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
         return QString::fromUtf8(bytes.mid(3));
     }
-    return QString::fromStdU16String(textToUtf16(Text(std::string_view(bytes.data(), bytes.size()))));
+    return QString::fromStdU16String(
+        textToUtf16(Text(std::string_view(bytes.data(), bytes.size()))));
 }
 
 // Runs a job to its end.
@@ -136,26 +137,25 @@ TEST(ExportFile, AwkwardFieldsRoundTrip) {
     for (const auto& [format, separator] :
          {std::pair{TableFormat::Csv, QChar(u',')}, std::pair{TableFormat::Tsv, QChar(u'\t')}}) {
         for (const FileEncoding encoding : {FileEncoding::Utf8Bom, FileEncoding::Gbk}) {
-            SCOPED_TRACE(testing::Message() << "format " << int(format) << " encoding "
-                                            << int(encoding));
+            SCOPED_TRACE(testing::Message()
+                         << "format " << int(format) << " encoding " << int(encoding));
             const QString path = dir.filePath(QStringLiteral("结果.txt"));
             auto job = ExportJob::toFile(table, all(table), format, encoding, path, {}, {});
             ASSERT_EQ(finish(*job), ExportJob::Outcome::Done) << job->failure().toStdString();
             Rows rows;
             ASSERT_TRUE(readDelimited(decode(readAll(path), encoding), separator, rows));
             ASSERT_EQ(rows.size(), kAwkward.size() + 1);
-            EXPECT_EQ(rows[0], (std::vector<QString>{"序号", "匹配文本 ", "子匹配文本1",
-                                                     "子匹配文本2"}));
+            EXPECT_EQ(rows[0],
+                      (std::vector<QString>{"序号", "匹配文本 ", "子匹配文本1", "子匹配文本2"}));
             for (std::size_t r = 0; r < kAwkward.size(); ++r) {
                 std::vector<QString> expected{QString::number(r + 1)};
                 for (const std::optional<QString>& field : kAwkward[r]) {
                     const QString f = field.value_or(QString());
-                    expected.push_back(
-                        encoding == FileEncoding::Utf8Bom
-                            ? f
-                            : QString::fromStdU16String(utf16ThroughCodePage(
-                                  {reinterpret_cast<const char16_t*>(f.utf16()),
-                                   static_cast<std::size_t>(f.size())})));
+                    expected.push_back(encoding == FileEncoding::Utf8Bom
+                                           ? f
+                                           : QString::fromStdU16String(utf16ThroughCodePage(
+                                                 {reinterpret_cast<const char16_t*>(f.utf16()),
+                                                  static_cast<std::size_t>(f.size())})));
                 }
                 EXPECT_EQ(rows[r + 1], expected) << "row " << r;
             }
@@ -194,15 +194,17 @@ TEST(ExportFile, FailureLeavesNothingAndSaysWhy) {
               QStringLiteral("文件夹“%1”不存在")
                   .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("没有")))));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("子")));
-    EXPECT_TRUE(failWith(dir.filePath(QStringLiteral("子"))).endsWith(QStringLiteral("是一个文件夹")));
+    EXPECT_TRUE(
+        failWith(dir.filePath(QStringLiteral("子"))).endsWith(QStringLiteral("是一个文件夹")));
     if (geteuid() != 0) {  // root writes anywhere
         const QString locked = dir.filePath(QStringLiteral("只读"));
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("只读")));
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        EXPECT_TRUE(failWith(locked + QStringLiteral("/x.csv")).startsWith(QStringLiteral("没有在文件夹")));
+        EXPECT_TRUE(
+            failWith(locked + QStringLiteral("/x.csv")).startsWith(QStringLiteral("没有在文件夹")));
         EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
@@ -220,8 +222,8 @@ TEST(ExportFile, CancelKeepsTheOldFileAndALinkIsFollowed) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    auto job = ExportJob::toFile(table, all(table), TableFormat::Csv, FileEncoding::Utf8Bom,
-                                 target, {}, {});
+    auto job = ExportJob::toFile(table, all(table), TableFormat::Csv, FileEncoding::Utf8Bom, target,
+                                 {}, {});
     job.reset();  // cancelled at once, maybe before it started
     EXPECT_EQ(readAll(target), QByteArray("old"));
     ExportJob::Options options;
@@ -235,8 +237,8 @@ TEST(ExportFile, CancelKeepsTheOldFileAndALinkIsFollowed) {
         EXPECT_EQ(done, 100);
         jobOf.get()->cancel();
     };
-    job = ExportJob::toFile(table, all(table), TableFormat::Csv, FileEncoding::Utf8Bom, target,
-                            {}, options);
+    job = ExportJob::toFile(table, all(table), TableFormat::Csv, FileEncoding::Utf8Bom, target, {},
+                            options);
     handOver.set_value(job.get());
     EXPECT_EQ(finish(*job), ExportJob::Outcome::Cancelled);
     EXPECT_TRUE(started);
@@ -249,6 +251,7 @@ TEST(ExportFile, CancelKeepsTheOldFileAndALinkIsFollowed) {
     job = ExportJob::toFile(table, {{0, 1}}, TableFormat::Csv, FileEncoding::Utf8Bom, link, {}, {});
     ASSERT_EQ(finish(*job), ExportJob::Outcome::Done);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readAll(target),
-              QByteArray("\xEF\xBB\xBF序号,匹配文本 ,子匹配文本1\r\n1,abc,\"d,e\"\r\n2,abc,\"d,e\"\r\n"));
+    EXPECT_EQ(
+        readAll(target),
+        QByteArray("\xEF\xBB\xBF序号,匹配文本 ,子匹配文本1\r\n1,abc,\"d,e\"\r\n2,abc,\"d,e\"\r\n"));
 }

@@ -72,9 +72,7 @@ private:
         return rows;
     }
 
-    QPoint rowCentre(int row) const {
-        return table()->visualRect(model().index(row, 1)).center();
-    }
+    QPoint rowCentre(int row) const { return table()->visualRect(model().index(row, 1)).center(); }
 
     QMenu* menu(const QString& title) const {
         for (QAction* a : ui_->window->menuBar()->actions()) {
@@ -119,8 +117,8 @@ private slots:
     void init() {
         dialogs_ = FakeDialogs();
         ui_ = std::make_unique<WindowHarness>(dialogs_);
-        finished_ = std::make_unique<QSignalSpy>(&ui_->window->matchRunner(),
-                                                 &MatchRunner::runFinished);
+        finished_ =
+            std::make_unique<QSignalSpy>(&ui_->window->matchRunner(), &MatchRunner::runFinished);
         ui_->window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(ui_->window));
     }
@@ -241,7 +239,7 @@ private slots:
             for (int c = 0; c < model().columnCount(); ++c) {
                 sum += table()->columnWidth(c);
             }
-            QCOMPARE(sum, view);  // the last column takes what is left
+            QCOMPARE(sum, view);                          // the last column takes what is left
             QCOMPARE(table()->columnWidth(1), view / 2);  // the long text is capped
             QVERIFY(table()->columnWidth(2) >= header->sectionSizeHint(2));
             QVERIFY(table()->columnWidth(0) < 100);
@@ -349,10 +347,11 @@ private slots:
         QCOMPARE(dialogs_.asked.back().title, QStringLiteral("导出 CSV 文件"));
         QCOMPARE(dialogs_.asked.back().initial,
                  QStringLiteral("CSV 文件，UTF-8 (*.csv)\nCSV 文件，GBK (*.csv)"));
-        QCOMPARE(readFile(csv, false),
-                 QStringLiteral("序号,匹配文本 ,子匹配文本1\r\n1,\"<a,b>\",\"a,b\"\r\n"
-                                "2,\"<\"\"引号\"\">\",\"\"\"引号\"\"\"\r\n3,\"<\t>\",\"\t\"\r\n4,<") +
-                     longText + QStringLiteral(">,") + longText + QStringLiteral("\r\n"));
+        QCOMPARE(
+            readFile(csv, false),
+            QStringLiteral("序号,匹配文本 ,子匹配文本1\r\n1,\"<a,b>\",\"a,b\"\r\n"
+                           "2,\"<\"\"引号\"\">\",\"\"\"引号\"\"\"\r\n3,\"<\t>\",\"\t\"\r\n4,<") +
+                longText + QStringLiteral(">,") + longText + QStringLiteral("\r\n"));
         QVERIFY(ui_->window->findChild<QStatusBar*>(QStringLiteral("状态条1"))
                     ->currentMessage()
                     .startsWith(QStringLiteral("已导出 4 行")));

@@ -102,8 +102,8 @@ public:
 
     std::vector<Shown> shown;
     std::vector<Asked> asked;
-    std::deque<std::optional<QString>> inputAnswers;  // nullopt: Cancel
-    std::deque<std::optional<bool>> yesNoAnswers;     // nullopt: closed without an answer
+    std::deque<std::optional<QString>> inputAnswers;    // nullopt: Cancel
+    std::deque<std::optional<bool>> yesNoAnswers;       // nullopt: closed without an answer
     std::deque<std::optional<SaveChoice>> saveAnswers;  // nullopt: Cancel
     QString clipboard;
     int clipboardWrites = 0;
