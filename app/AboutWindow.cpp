@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 
 AboutWindow::AboutWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -10,6 +11,9 @@ AboutWindow::AboutWindow(QWidget* parent)
     // The title shows nothing. An empty title would not do: window systems then show the
     // program's name in its place.
     setWindowTitle(QStringLiteral(" "));
+    // Escape closes it, as it closes a dialog.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
     // The labels are black whatever the desktop's colour scheme.
     QPalette labels = palette();
     labels.setColor(QPalette::WindowText, Qt::black);

@@ -4,8 +4,8 @@
 
 #include "Frame.h"
 
-// The about window: a static picture, the caption "自愿打赏" and a short notice. It handles no
-// event of its own and closes only through its frame.
+// The about window: a static picture, the caption "自愿打赏" and a short notice. It closes
+// through its frame or with Escape.
 class AboutWindow : public QWidget, public SystemWindow {
     Q_OBJECT
 

@@ -164,7 +164,7 @@ MainControls createMainControls(QWidget* win, ResultsModel* results) {
     c.超级列表框1 = make<QTableView>(tab, "超级列表框1", kResultsDesign);
     c.超级列表框1->setModel(results);
     c.超级列表框1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    c.超级列表框1->setSelectionMode(QAbstractItemView::SingleSelection);
+    c.超级列表框1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     c.超级列表框1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.超级列表框1->setTabKeyNavigation(false);  // Tab goes on to the next control
     c.超级列表框1->setShowGrid(false);

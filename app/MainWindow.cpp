@@ -24,17 +24,20 @@
 #include "BuilderHandler.h"
 #include "BuilderWindowView.h"
 #include "CopyHandler.h"
+#include "ExportHandler.h"
 #include "FetchRunner.h"
 #include "MatchHighlight.h"
 #include "MatchRunner.h"
 #include "MatchWindowView.h"
 #include "NavigationHandler.h"
 #include "NavigationWindowView.h"
+#include "ResultsColumnFit.h"
 #include "ResultsModel.h"
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
 #include "SourceFetchView.h"
 #include "SuperEditor.h"
+#include "WindowKeys.h"
 
 namespace {
 
@@ -90,6 +93,10 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
                                   c_.超级编辑框2},
         dialogs_);
     fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
+    export_ = std::make_unique<ExportHandler>(*menuBar(), *c_.超级列表框1, *results_, *c_.状态条1,
+                                              dialogs_);
+    new ResultsColumnFit(*c_.超级列表框1, *results_);  // owned by the table
+    keys_ = std::make_unique<WindowKeys>(*this, c_);
     bindEvents();
     client_->setMinimumSize(minimumClientSize());
     c_.超级编辑框1->setFocus();
@@ -107,7 +114,9 @@ MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs) {
 }
 
 MainWindow::~MainWindow() {
+    keys_.reset();
     // Workers hand their steps to the window: stop and join them before any control goes.
+    export_.reset();
     runner_.reset();
     fetcher_.reset();
     // The controls go next, while the views and handlers bound to their signals still exist.
@@ -187,6 +196,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // Raised before the table handles the key, which it then does as usual.
         const auto* key = static_cast<QKeyEvent*>(event);
         navigation_->keyDown(virtualKeyCode(*key), shiftState(key->modifiers()));
+        if (key->matches(QKeySequence::Copy)) {
+            export_->copySelectedRows();  // the selected rows, not the current cell
+            return true;
+        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             c_.超级列表框1->currentIndex().isValid()) {
             navigation_->jumpToRow();

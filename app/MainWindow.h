@@ -10,6 +10,7 @@
 class BuilderHandler;
 class BuilderWindowView;
 class CopyHandler;
+class ExportHandler;
 class FetchRunner;
 class MatchRunner;
 class MatchWindowView;
@@ -20,6 +21,7 @@ class SnippetHandler;
 class SnippetWindowView;
 class SourceFetchView;
 class UserDialogs;
+class WindowKeys;
 
 // The main window "正则匹配工具": the controls of its definition, the layout rule, and the
 // bindings of control events to the handlers of each subsystem, which reach the window through
@@ -42,6 +44,7 @@ public:
     ResultsModel& resultsModel() const { return *results_; }
     MatchRunner& matchRunner() const { return *runner_; }
     FetchRunner& fetchRunner() const { return *fetcher_; }
+    ExportHandler& exportHandler() const { return *export_; }
 
 protected:
     // The client area's size changes; key presses and right clicks in the results table.
@@ -72,6 +75,8 @@ private:
     std::unique_ptr<NavigationHandler> navigation_;
     std::unique_ptr<SourceFetchView> fetchView_;
     std::unique_ptr<FetchRunner> fetcher_;  // goes before fetchView_
+    std::unique_ptr<ExportHandler> export_;
+    std::unique_ptr<WindowKeys> keys_;
 };
 
 // Loads the main window through the frame (created event, first layout, centred, shown).

@@ -99,12 +99,11 @@ void MatchWindowView::showResultRows(const std::shared_ptr<const MatchCollection
                                      int rowCount) {
     results_.showRows(matches, rowCount, sourceRevision_);
     QTableView* table = c_.超级列表框1;
-    // The table took the focus before it had rows: make the first row current, as taking the
-    // focus with rows does, so that keys such as Ctrl+End start from it.
-    if (table->window()->focusWidget() == table && !table->currentIndex().isValid() &&
-        results_.rowCount() > 0) {
-        table->selectionModel()->setCurrentIndex(results_.index(0, 0),
-                                                 QItemSelectionModel::NoUpdate);
+    // A run's first rows: row 1 becomes current and selected, so that Enter jumps to match 1 and
+    // keys such as Ctrl+End or Shift+Down start from it.
+    if (!table->currentIndex().isValid() && results_.rowCount() > 0) {
+        table->selectionModel()->setCurrentIndex(
+            results_.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     // 序号 widens rather than cut a number short.
     const int needed = cellWidth(*table, QString::number(results_.rowCount()).size());

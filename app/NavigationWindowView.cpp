@@ -54,8 +54,21 @@ void NavigationWindowView::revealSourceSelection() {
 }
 
 int NavigationWindowView::currentRow() const {
-    const QModelIndexList rows = c_.超级列表框1->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.front().row();
+    // Several rows may be selected: the row actions work on the current row (the one with the
+    // focus frame), which Ctrl+arrows move without selecting it; with none, on the first selected
+    // row. The selection is read as ranges, never row by row, which would make a list of every
+    // row after Ctrl+A. Clearing the selection clears the current row too.
+    const QItemSelectionModel* selection = c_.超级列表框1->selectionModel();
+    if (const int current = selection->currentIndex().row(); current >= 0) {
+        return current;
+    }
+    int first = -1;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (first < 0 || range.top() < first) {
+            first = range.top();
+        }
+    }
+    return first;
 }
 
 void NavigationWindowView::setCurrentRow(int row) {
@@ -73,6 +86,10 @@ void NavigationWindowView::setCurrentRow(int row) {
 
 QString NavigationWindowView::cellText(int row, int column) const {
     return results_.cellText(row, column);
+}
+
+int NavigationWindowView::rowCount() const {
+    return results_.rowCount();
 }
 
 void NavigationWindowView::makeRowVisible(int row) {

@@ -24,6 +24,7 @@ public:
     int currentRow() const override;
     void setCurrentRow(int row) override;
     QString cellText(int row, int column) const override;
+    int rowCount() const override;
     void makeRowVisible(int row) override;
     std::optional<EditorRange> recordedMatch(int row) const override;
     void showMessage(const QString& text, MessageIcon icon) override;

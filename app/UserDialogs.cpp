@@ -4,6 +4,9 @@
 #include <memory>
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -146,4 +149,20 @@ std::optional<bool> QtUserDialogs::askYesNo(const QString& title, const QString&
 
 void QtUserDialogs::setClipboardText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
+}
+
+std::optional<UserDialogs::SaveChoice> QtUserDialogs::saveFile(const QString& title,
+                                                               const QString& name,
+                                                               const QStringList& filters) {
+    QFileDialog dialog(owner_, title, QDir::home().filePath(name));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    const QString suffix = QFileInfo(name).suffix();
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return SaveChoice{dialog.selectedFiles().front(),
+                      std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())))};
 }

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "MessageIcon.h"
@@ -36,6 +37,16 @@ public:
     // false for No, nullopt when it was closed without an answer (Escape, the close box).
     virtual std::optional<bool> askYesNo(const QString& title, const QString& text) = 0;
 
+    // A modal dialog that asks where to save a file: title, the file name it proposes, and name
+    // filters such as "CSV 文件，UTF-8 (*.csv)", the first one chosen. It asks before an existing
+    // file is replaced. The chosen path with the index of the filter chosen; nullopt on Cancel.
+    struct SaveChoice {
+        QString path;
+        int filter = 0;
+    };
+    virtual std::optional<SaveChoice> saveFile(const QString& title, const QString& name,
+                                               const QStringList& filters) = 0;
+
     // Empties the clipboard and leaves text on it as plain text.
     virtual void setClipboardText(const QString& text) = 0;
 };
@@ -54,6 +65,8 @@ public:
     std::optional<QString> inputText(const QString& title, const QString& prompt,
                                      const QString& initial) override;
     std::optional<bool> askYesNo(const QString& title, const QString& text) override;
+    std::optional<SaveChoice> saveFile(const QString& title, const QString& name,
+                                       const QStringList& filters) override;
     void setClipboardText(const QString& text) override;
 
 private:

@@ -300,6 +300,13 @@ void NavigationHandler::keyDown(int keyCode, int shiftState) {
     const std::optional<QString> answer = view_.inputText(title, title, QStringLiteral("1"));
     // textToInt wraps to the whole int range; every row number below 1 stands for no row.
     const std::int64_t number = textToInt(toText(answer.value_or(QString())));
+    const int rows = view_.rowCount();
+    if (number > rows) {
+        // The selection stays as it was, but the user learns why nothing moved.
+        view_.showMessage(QStringLiteral("没有第 %1 行，共 %2 行").arg(number).arg(rows),
+                          MessageIcon::Information);
+        return;
+    }
     const int row = number < 1 ? -1 : static_cast<int>(number - 1);
     view_.setCurrentRow(row);
     view_.makeRowVisible(row);

@@ -45,7 +45,8 @@ public:
     // of at most 200 characters of it, with "……" where it is cut.
     void copyRow();
     // A key went down in the results table (virtual-key code; 1 Ctrl + 2 Shift + 4 Alt). Ctrl+F
-    // asks for a row number and selects that row; any number below 1 leaves no row selected.
+    // asks for a row number and selects that row; any number below 1 leaves no row selected, and a
+    // number above the row count says so and changes nothing.
     void keyDown(int keyCode, int shiftState);
 
     // While a jump searches, pending events are handled at least this often.

@@ -28,7 +28,8 @@ public:
     // of context above it when the editor is tall enough.
     virtual void revealSourceSelection() = 0;
 
-    // The selected row of the results table, or -1.
+    // The current row of the results table (several rows may be selected), else the first
+    // selected row, or -1 when there is neither.
     virtual int currentRow() const = 0;
     // row below 0: no row is selected or current. An existing row: it becomes the only selected
     // row and the current one. A row that does not exist: nothing changes.
@@ -36,6 +37,8 @@ public:
     // The whole text of a cell; empty when the row or the column does not exist. Column 0 holds
     // the match number, column 1 the match text, with line breaks as CR LF.
     virtual QString cellText(int row, int column) const = 0;
+    // The number of rows of the results table.
+    virtual int rowCount() const = 0;
     // Scrolls the table so that the row is entirely visible; nothing for a row that does not
     // exist.
     virtual void makeRowVisible(int row) = 0;

@@ -164,8 +164,9 @@ private:
     std::size_t i_ = 0;
     PatternTranslation out_;
     bool extended_ = false;
-    std::vector<bool> outerExtended_;  // extended_ outside each open group
-    bool quoting_ = false;             // the source ends inside \Q
+    std::vector<bool> outerExtended_;        // extended_ outside each open group
+    std::vector<std::uint32_t> openGroups_;  // the source index of each open group's "("
+    bool quoting_ = false;                   // the source ends inside \Q
     bool endsInBackslash_ = false;
 };
 
@@ -556,6 +557,9 @@ void Translator::translateClass() {
         emitClassAtom(j, a);
         j = a.end;
     }
+    if (j >= s_.size()) {
+        out_.unclosedClass = open;
+    }
     if (at(j) == u']' && out_.pattern.size() == bodyStart) {
         out_.pattern.resize(classStart);
         out_.origin.resize(classStart);
@@ -585,10 +589,11 @@ std::size_t Translator::readOptions(std::size_t i, bool& extended) const {
 
 void Translator::openGroup() {
     const std::size_t i = i_;
-    const auto open = [this](std::size_t headerEnd) {
+    const auto open = [this, i](std::size_t headerEnd) {
         copy(i_, headerEnd);
         i_ = headerEnd;
         outerExtended_.push_back(extended_);
+        openGroups_.push_back(static_cast<std::uint32_t>(i));
     };
     const auto capture = [this, &open](std::size_t headerEnd) {
         ++found_.captures;
@@ -731,6 +736,7 @@ PatternTranslation Translator::run() {
                 if (!outerExtended_.empty()) {
                     extended_ = outerExtended_.back();
                     outerExtended_.pop_back();
+                    openGroups_.pop_back();
                 }
                 break;
             case u'^':
@@ -760,6 +766,7 @@ PatternTranslation Translator::run() {
     }
     out_.origin.push_back(static_cast<std::uint32_t>(n));
     out_.endsInBackslash = endsInBackslash_;
+    out_.unclosedGroups = std::move(openGroups_);
     return std::move(out_);
 }
 

@@ -40,6 +40,11 @@ struct PatternTranslation {
     // Whether the source ends in a lone backslash, which is an error (the engine, told to read an
     // unknown escape as its character, would take it literally).
     bool endsInBackslash = false;
+    // The source index of every "(" whose group the source never closes, outermost first, and of
+    // the "[" of a class that runs to the end of the source (npos when none): PCRE2 reports a
+    // missing ")" or "]" at the end, where the user cannot see which bracket is meant.
+    std::vector<std::uint32_t> unclosedGroups;
+    std::size_t unclosedClass = std::u16string::npos;
 
     // The index in the source pattern that offset (0 to pattern.size()) of pattern comes from.
     std::size_t sourceOffset(std::size_t offset) const;

@@ -218,7 +218,16 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
                              context.get());
     }
     if (code == nullptr) {
-        failure = compileFailure(error, static_cast<int>(translation.sourceOffset(offset)));
+        std::size_t place = translation.sourceOffset(offset);
+        // A missing ")" or "]" is the fault of the bracket left open, not of the end.
+        if (error == PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS &&
+            !translation.unclosedGroups.empty()) {
+            place = translation.unclosedGroups.back();
+        } else if (error == PCRE2_ERROR_MISSING_SQUARE_BRACKET &&
+                   translation.unclosedClass != std::u16string::npos) {
+            place = translation.unclosedClass;
+        }
+        failure = compileFailure(error, static_cast<int>(place));
         return engine;
     }
     engine->code.reset(code);

@@ -388,17 +388,17 @@ TEST(RegexMatch, SyntaxErrorGivesNoCollectionAndTheEngineReason) {
         int offset;  // UTF-16 units
     };
     const Bad cases[] = {
-        {u"(", 1},
+        {u"(", 0},
         {u"a)", 1},
-        {u"[a", 2},
+        {u"[a", 0},
         {u"a{2,1}", 5},
         {u"*a", 0},
-        {u"中文(x", 4},
+        {u"中文(x", 2},
         // Errors in or after what the dialect rewrites are still placed in the pattern as given.
-        {u"[\\w-.", 5},
+        {u"[\\w-.", 0},
         {u"a\\", 2},
         {u"(?", 2},
-        {u"^$(", 3},
+        {u"^$(", 2},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(testing::PrintToString(gbk(c.pattern)));
@@ -488,9 +488,9 @@ TEST(RegexFailureReason, PlaceCountsThePatternAsGiven) {
         std::u16string excerpt;
     };
     const Case cases[] = {
-        {u"#引号#引号#引号(", true, 10, u"#引号#引号#引号(【此处】"},
-        {u"#引号#引号#引号(", false, 10, u"#引号#引号#引号(【此处】"},
-        {u"a\r\n#引号(", true, 6, u"a↵#引号(【此处】"},
+        {u"#引号#引号#引号)", true, 9, u"#引号#引号#引号【此处】)"},
+        {u"#引号#引号#引号)", false, 9, u"#引号#引号#引号【此处】)"},
+        {u"a\r\n#引号)", true, 5, u"a↵#引号【此处】)"},
         {u"a\r\nb)c", true, 3, u"a↵b【此处】)c"},
         {u"*a", false, 0, u"【此处】*a"},
         {u"abcdefghijklmnop)qrstuvwxyz", false, 16, u"…ghijklmnop【此处】)qrstuvwxy…"},
@@ -504,6 +504,37 @@ TEST(RegexFailureReason, PlaceCountsThePatternAsGiven) {
     }
 }
 
+
+// A missing ")" or "]" is placed at the bracket left open, as the pattern's own reading finds it:
+// escaped brackets, brackets inside a class, \Q...\E and extended-mode comments do not count.
+TEST(RegexFailureReason, MissingCloseIsPlacedAtTheOpenBracket) {
+    struct Case {
+        std::u16string pattern;
+        int position;
+        std::u16string excerpt;
+    };
+    const Case cases[] = {
+        {u"(abc", 0, u"【此处】(abc"},
+        {u"a[bc", 1, u"a【此处】[bc"},
+        {u"((a)", 0, u"【此处】((a)"},
+        {u"(a(b", 2, u"(a【此处】(b"},
+        {u"\\((a", 2, u"\\(【此处】(a"},
+        {u"[(]a(b", 4, u"[(]a【此处】(b"},
+        {u"\\Q(\\E(x", 5, u"\\Q(\\E【此处】(x"},
+        {u"(?x)# (\n(a", 8, u"(?x)# (↵【此处】(a"},
+        {u"a\r\n中(b", 3, u"a↵中【此处】(b"},
+        {u"x[a\\]b", 1, u"x【此处】[a\\]b"},
+        {u"(?:a|[b)", 5, u"(?:a|【此处】[b)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(gbk(c.pattern)));
+        正则表达式类 re;
+        EXPECT_FALSE(create(re, c.pattern, u""));
+        EXPECT_EQ(re.lastFailure().kind, Kind::Compile);
+        EXPECT_EQ(re.lastFailure().position, c.position);
+        EXPECT_EQ(re.lastFailure().excerpt, c.excerpt);
+    }
+}
 TEST(RegexFailureReason, RefusedCharacterIsNamedAndPlaced) {
     const RegexFailure failure = checkPatternCharacters(u"a\r\nb\U0001F600c");
     EXPECT_EQ(failure.kind, Kind::Compile);

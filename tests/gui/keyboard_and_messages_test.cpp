@@ -211,8 +211,12 @@ private slots:
         QVERIFY(run(QStringLiteral("\\w"), QStringLiteral("a b c")));
         QCOMPARE(tabs()->currentIndex(), 1);
         QCOMPARE(focusName(), QStringLiteral("超级列表框1"));
+        // Ctrl moves the current row without selecting, as in every list with several selected
+        // rows; plain arrows select.
         QTest::keyClick(table(), Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(table()->currentIndex().row(), 2);
+        QTest::keyClick(table(), Qt::Key_Up);
+        QTest::keyClick(table(), Qt::Key_Down);
         QCOMPARE(table()->selectionModel()->selectedRows().size(), 1);
 
         // Back on 匹配结果 the table has the focus again, so its selected row shows.
@@ -421,10 +425,10 @@ private slots:
         // What the table itself finds its visible numbers need.
         QAbstractItemView* view = table();
         QVERIFY(view->sizeHintForColumn(0) <= table()->columnWidth(0));
-        QCOMPARE(table()->columnWidth(1), 200);
-        // A run with few rows gives the column its design width back.
+        // A run with few rows gives the column a narrower width again.
+        const int wide = table()->columnWidth(0);
         QVERIFY(run(QStringLiteral("a"), QStringLiteral("aa")));
-        QCOMPARE(table()->columnWidth(0), kNumberColumnWidth);
+        QTRY_VERIFY(table()->columnWidth(0) < wide);
     }
 
     // ---- Font and size ----

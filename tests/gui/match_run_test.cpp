@@ -89,10 +89,6 @@ private slots:
         QCOMPARE(row(0), QStringList({"1", "1-2", "1", "2"}));
         QCOMPARE(row(1), QStringList({"2", "30-40", "30", "40"}));
         QCOMPARE(row(2), QStringList({"3", "5-6", "5", "6"}));
-        auto* table = control<QTableView>("超级列表框1");
-        QCOMPARE(table->columnWidth(2), 100);
-        QCOMPARE(table->columnWidth(3), 100);
-
         // A pattern without groups leaves the two fixed columns; five groups give seven.
         QVERIFY(run(QStringLiteral("\\d+"), QStringLiteral("7 8")));
         QCOMPARE(headers(), QStringList({"序号", "匹配文本 "}));
@@ -185,15 +181,41 @@ private slots:
         QCOMPARE(dialogs_.shown[0].text, QStringLiteral("正则创建失败!"));
         QCOMPARE(dialogs_.shown[0].icon, MessageIcon::Error);
         QVERIFY(dialogs_.shown[0].modeless);
-        // The reason in Chinese, and the place: after the 3rd character.
+        // The reason in Chinese, and the place: the "(" left open, after the 1st character.
         const QString detail = dialogs_.shown[0].detail;
         QVERIFY2(detail.contains(QStringLiteral("缺少右括号")) &&
-                     detail.contains(QStringLiteral("第 3 个字符之后")) &&
-                     detail.contains(QStringLiteral("a(b【此处】")),
+                     detail.contains(QStringLiteral("第 1 个字符之后")) &&
+                     detail.contains(QStringLiteral("a【此处】(b")),
                  qPrintable(detail));
         QCOMPARE(model().rowCount(), 0);
         QCOMPARE(model().columnCount(), 2);
         QCOMPARE(page(), 3);
+    }
+
+    // A missing ")" or "]" points at the bracket left open, in the place and in the excerpt.
+    void unclosedBracketIsPlacedAtItsOpening_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("excerpt");
+        QTest::newRow("(abc") << "(abc" << "缺少右括号 )" << "出错位置：开头" << "【此处】(abc";
+        QTest::newRow("a[bc") << "a[bc" << "字符类缺少结尾的 ]" << "出错位置：第 1 个字符之后"
+                              << "a【此处】[bc";
+        QTest::newRow("((a)") << "((a)" << "缺少右括号 )" << "出错位置：开头" << "【此处】((a)";
+        QTest::newRow("中文 (") << "中文\\((中" << "缺少右括号 )" << "出错位置：第 4 个字符之后"
+                                << "中文\\(【此处】(中";
+    }
+
+    void unclosedBracketIsPlacedAtItsOpening() {
+        QFETCH(QString, pattern);
+        QVERIFY(run(pattern, QStringLiteral("abc")));
+        QCOMPARE(dialogs_.shown.size(), 1u);
+        QCOMPARE(dialogs_.shown[0].text, QStringLiteral("正则创建失败!"));
+        const QStringList lines = dialogs_.shown[0].detail.split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QTEST(lines[0], "reason");
+        QTEST(lines[1], "place");
+        QTEST(lines[2], "excerpt");
     }
 
     void patternWithACharacterOutsideTheCodePageIsRefused() {

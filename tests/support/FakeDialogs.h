@@ -23,7 +23,8 @@ public:
         bool modeless;
     };
 
-    // An input box (title, prompt, initial text) or a Yes/No box (title, text, empty).
+    // An input box (title, prompt, initial text), a Yes/No box (title, text, empty) or a save
+    // dialog (title, proposed name, the filters one per line).
     struct Asked {
         QString title;
         QString prompt;
@@ -75,6 +76,17 @@ public:
         return yes;
     }
 
+    std::optional<SaveChoice> saveFile(const QString& title, const QString& name,
+                                       const QStringList& filters) override {
+        asked.push_back({title, name, filters.join(u'\n')});
+        if (saveAnswers.empty()) {
+            return std::nullopt;
+        }
+        const std::optional<SaveChoice> answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
+
     void setClipboardText(const QString& text) override {
         clipboard = text;
         ++clipboardWrites;
@@ -90,8 +102,9 @@ public:
 
     std::vector<Shown> shown;
     std::vector<Asked> asked;
-    std::deque<std::optional<QString>> inputAnswers;  // nullopt: Cancel
-    std::deque<std::optional<bool>> yesNoAnswers;     // nullopt: closed without an answer
+    std::deque<std::optional<QString>> inputAnswers;    // nullopt: Cancel
+    std::deque<std::optional<bool>> yesNoAnswers;       // nullopt: closed without an answer
+    std::deque<std::optional<SaveChoice>> saveAnswers;  // nullopt: Cancel
     QString clipboard;
     int clipboardWrites = 0;
     bool holdModeless = false;
