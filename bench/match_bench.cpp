@@ -32,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -68,14 +69,17 @@ void waitFor(Done done) {
     }
 }
 
-// Activates a row as a double click does and times the jump.
+// Activates a row as Enter on the current row does (the window binds the jump to Enter and to a
+// double click) and times the jump.
 Timing timeJump(QTableView* table, int row) {
     const QModelIndex index = table->model()->index(row, 0);
+    table->setFocus();
     table->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QApplication::processEvents();
     return timed([&] {
-        emit table->activated(index);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(table, &enter);
         QApplication::processEvents();  // the repaint that shows the selection
     });
 }
