@@ -20,8 +20,10 @@ class UndoHistory;
 //
 // Every change goes through replace() (or setPlainText(), which is a replace() of everything).
 // Inserted text is normalised first: CR LF, a lone CR and U+2029 become LF, so the stored text
-// never holds a CR. Reads never lay anything out and never copy more than they return, except
-// toPlainText(), whose cost is stated there.
+// never holds a CR. Each insertion is normalised on its own: a CR that ends one insertion and an
+// LF that starts the next one are two line breaks, as two Enter keys would be. Reads never lay
+// anything out and never copy more than they return, except toPlainText(), whose cost is stated
+// there.
 //
 // User-interface thread only. The QString returned by toPlainText() may be read by any thread.
 class TextDocument : public QObject {
@@ -67,8 +69,14 @@ public:
     int replace(int position, int removed, QStringView text, EditKind kind = EditKind::Plain);
     // Replaces the whole text as one undo step.
     void setPlainText(QStringView text);
-    // Replaces the whole text and forgets the undo history (a new editor's first text).
+    // Replaces the whole text and forgets the undo history (a new editor's first text). The
+    // text is not modified afterwards.
     void resetText(QStringView text);
+    // The same for a QString: a text without CR and U+2029 is kept by sharing it, not copied, so
+    // a loaded page costs its size once.
+    int replace(int position, int removed, const QString& text, EditKind kind = EditKind::Plain);
+    void setPlainText(const QString& text);
+    void resetText(const QString& text);
 
     // Edits between begin and end form one undo step. Groups nest; the outermost end closes
     // the step. An empty group records nothing.
@@ -82,7 +90,9 @@ public:
     int availableUndoSteps() const;
     // Undoes or redoes the last step as one change per edit it holds (each emits
     // contentsChange). Returns where the caret belongs after it (the end of the last edit
-    // restored), or -1 when there was nothing to undo or redo.
+    // restored; deletions that followed one another at one place count as one edit), or -1
+    // when there was nothing to undo or redo. An open edit group is closed first (its later
+    // endEditGroup() does nothing).
     int undo();
     int redo();
     // The history is forgotten; the text stays.
@@ -103,6 +113,14 @@ signals:
     void modificationChanged(bool modified);
 
 private:
+    class StateWatch;
+
+    int replaceNormalised(int position, int removed, const QString& text, EditKind kind);
+    void resetNormalised(const QString& text);
+    // Replaces without recording; returns the units removed.
+    QString change(int position, int removed, const QString& text);
+
     std::unique_ptr<TextStorage> storage_;
     std::unique_ptr<UndoHistory> undo_;
+    std::uint64_t revision_ = 0;
 };

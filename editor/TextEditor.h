@@ -10,14 +10,14 @@
 #include <QString>
 
 #include "EditorUnderlay.h"
+#include "TextDocument.h"
 #include "VisualLine.h"
 
+class CaretMotion;
 class EditorScrollBar;
 class LayoutCache;
 class QMenu;
-class QMimeData;
-class TextDocument;
-class TextRenderer;
+struct LinePlace;
 
 // A plain-text editor for texts of any shape: many short lines, one line of hundreds of
 // megabytes, or both. Its text is a TextDocument (UTF-16, every line break one LF). Lines wrap
@@ -149,25 +149,37 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    enum class Drag { None, Selecting, MaybeDragging, Words, Lines };
+
     void contentsChange(int position, int removed, int added);
-    // The caret and anchor after a user action; keep moves the anchor along unless extending.
-    void moveCaret(int position, bool extend, bool keepColumn = false);
     void setSelectionInternal(int anchor, int position, bool keepColumn);
-    // Replaces the selection (or [from, to)) with text as the user's edit of kind.
-    void replaceSelection(const QString& text, int kind);
-    void eraseRange(int from, int to, int kind);
-    void updateScrollBar();
-    void relayout();
-    void scrollToVisualLine(int line);
-    void restartBlink();
-    void updateCaret();
-    void updateMicroFocus_();
+    // A caret movement by the user: the anchor stays when extending.
+    void moveCaret(int position, bool extend, bool keepColumn);
+    // Replaces [from, to) by text as an edit of kind and puts the caret after it.
+    void replaceRange(int from, int to, const QString& text, TextDocument::EditKind kind);
+    void typeText(const QString& text);
+    void erase(bool forward, bool word);
+    bool moveForKey(int key, bool shift, bool ctrl);
+    bool editForKey(QKeyEvent* event, bool ctrl);
+
+    LinePlace topPlace() const;
+    void setTopPlace(LinePlace place);
+    void scrollLines(int lines);
+    bool isShown(const LinePlace& place) const;
+    static bool showsPosition(const VisualLine& line, int position);
     int linesPerPage() const;
-    qreal lineHeight() const;
+    void updateFormat();
+    void updateScrollBar();
+    void scheduleScrollBarUpdate();
+    void restartBlink();
+
+    void extendDragTo(const QPoint& point);
+    void autoScrollStep();
+    void startDrag();
 
     std::unique_ptr<TextDocument> document_;
     std::unique_ptr<LayoutCache> cache_;
-    std::unique_ptr<TextRenderer> renderer_;
+    std::unique_ptr<CaretMotion> motion_;
     EditorScrollBar* bar_;
     EditorUnderlay* underlay_ = nullptr;
 
@@ -180,20 +192,21 @@ private:
     QBasicTimer blink_;
     QString preedit_;
 
-    // The top line shown: document line, the piece and visual line within it.
-    int topDocLine_ = 0;
-    int topPiece_ = 0;
-    int topSub_ = 0;
+    // Where the top line shown starts; it moves with the edits before it, so that laying out
+    // lines above it never moves the text shown.
+    mutable int topPosition_ = 0;
     bool syncingBar_ = false;
+    bool scrollBarPending_ = false;
 
-    // Mouse state.
-    enum class Drag { None, Selecting, MaybeDragging, Words, Lines };
     Drag drag_ = Drag::None;
     QPoint pressPoint_;
-    int selectAnchorStart_ = 0;  // the word or line first selected by a double or triple click
+    QPoint lastMouse_;
+    int selectAnchorStart_ = 0;  // the word or line a double or triple click selected first
     int selectAnchorEnd_ = 0;
     QBasicTimer autoScroll_;
     QBasicTimer tripleClick_;
     QPoint tripleClickPoint_;
-    int dropPosition_ = -1;  // the caret shown while something is dragged over the editor
+    int draggedFrom_ = -1;   // the text this editor is dragging out
+    int draggedTo_ = -1;
+    int dropPosition_ = -1;  // the caret shown while text is dragged over the editor
 };

@@ -1,0 +1,58 @@
+#include "CaretMotion.h"
+
+#include "LayoutCache.h"
+#include "TextDocument.h"
+#include "TextRenderer.h"
+#include "TextSteps.h"
+
+int CaretMotion::characterNext(int position) const {
+    return TextSteps::nextGrapheme(document_, position);
+}
+
+int CaretMotion::characterPrevious(int position) const {
+    return TextSteps::previousGrapheme(document_, position);
+}
+
+int CaretMotion::wordNext(int position) const { return TextSteps::nextWord(document_, position); }
+
+int CaretMotion::wordPrevious(int position) const {
+    return TextSteps::previousWord(document_, position);
+}
+
+int CaretMotion::lineStart(int position) const {
+    LinePlace place = layouts_.place(position);
+    return layouts_.visualLine(place).start;
+}
+
+int CaretMotion::lineEnd(int position) const {
+    LinePlace place = layouts_.place(position);
+    const VisualLine line = layouts_.visualLine(place);
+    return TextRenderer::xToCursor(line, 1e9);
+}
+
+qreal CaretMotion::xOf(int position) const {
+    LinePlace place = layouts_.place(position);
+    const VisualLine line = layouts_.visualLine(place);
+    return TextRenderer::cursorToX(line, position);
+}
+
+int CaretMotion::cursorUp(int position, qreal x, int lines) const {
+    LinePlace place = layouts_.place(position);
+    for (int i = 0; i < lines; ++i) {
+        if (!layouts_.previous(place)) {
+            return i == 0 ? 0 : TextRenderer::xToCursor(layouts_.visualLine(place), x);
+        }
+    }
+    return TextRenderer::xToCursor(layouts_.visualLine(place), x);
+}
+
+int CaretMotion::cursorDown(int position, qreal x, int lines) const {
+    LinePlace place = layouts_.place(position);
+    for (int i = 0; i < lines; ++i) {
+        if (!layouts_.next(place)) {
+            return i == 0 ? document_.length()
+                          : TextRenderer::xToCursor(layouts_.visualLine(place), x);
+        }
+    }
+    return TextRenderer::xToCursor(layouts_.visualLine(place), x);
+}
