@@ -90,8 +90,9 @@ public:
     int availableUndoSteps() const;
     // Undoes or redoes the last step as one change per edit it holds (each emits
     // contentsChange). Returns where the caret belongs after it (the end of the last edit
-    // restored), or -1 when there was nothing to undo or redo. An open edit group is closed
-    // first (its later endEditGroup() does nothing).
+    // restored; deletions that followed one another at one place count as one edit), or -1
+    // when there was nothing to undo or redo. An open edit group is closed first (its later
+    // endEditGroup() does nothing).
     int undo();
     int redo();
     // The history is forgotten; the text stays.

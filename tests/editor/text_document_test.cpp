@@ -331,4 +331,276 @@ TEST(TextDocumentSignals, UndoOfAStepEmitsOneChangePerEditInReverse) {
     EXPECT_EQ(doc.toPlainText(), u"abc");
 }
 
+// A random edit sequence checked after every step against a plain UTF-16 model with its own
+// undo stack: small and large insertions (own buffers), runs of typing and erasing, groups, undo
+// and redo, around a huge line and at the ends of earlier edits (piece edges).
+class RandomEdits {
+public:
+    explicit RandomEdits(unsigned seed) : rng_(seed) {}
+
+    void run(int steps) {
+        std::u16string start = u"first line\n";
+        for (int i = 0; i < 30000; ++i) {
+            start += kTokens[i % kTokenCount];
+        }
+        start += u"\nlast line 中文\n";
+        for (const auto& t : {u"\r\n", u"\n", u"\r"}) {
+            start += std::u16string(t);
+        }
+        doc_.resetText(q(start));
+        model_ = normalise(start);
+        shadow_ = model_;
+        QObject::connect(&doc_, &TextDocument::contentsChange, [this](int p, int r, int a) {
+            shadow_.replace(p, r, u(doc_.text(p, a)));
+        });
+        for (int step = 0; step < steps; ++step) {
+            const int action = pick(100);
+            if (action < 30) {
+                plainEdit();
+            } else if (action < 45) {
+                typingRun();
+            } else if (action < 55) {
+                erasingRun();
+            } else if (action < 65) {
+                group();
+            } else if (action < 82) {
+                undo();
+            } else {
+                redo();
+            }
+            check(step);
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+
+private:
+    struct Op {
+        int position;
+        std::u16string removed;
+        std::u16string inserted;
+    };
+
+    static constexpr const char16_t* kTokens[] = {
+        u"a",    u"word ", u"中文",   u"한국어", u"😀", u"👨\u200d👩\u200d👧", u"🇨🇳", u"e\u0301", u"\n",
+        u"\r\n", u"\r",    u"\u2029", u"繁體",   u"\t"};
+    static constexpr int kTokenCount = sizeof(kTokens) / sizeof(kTokens[0]);
+
+    int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+
+    static std::u16string normalise(const std::u16string& s) {
+        std::u16string out;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == u'\r') {
+                out += u'\n';
+                if (i + 1 < s.size() && s[i + 1] == u'\n') {
+                    ++i;
+                }
+            } else {
+                out += s[i] == u'\u2029' ? u'\n' : s[i];
+            }
+        }
+        return out;
+    }
+
+    std::u16string randomText() {
+        const int size = pick(10) == 0 ? 4000 + pick(12000) : pick(6);
+        std::u16string s;
+        while (static_cast<int>(s.size()) < size) {
+            s += kTokens[pick(kTokenCount)];
+        }
+        return s;
+    }
+
+    // Near the end of an earlier edit half of the time, else anywhere.
+    int randomPosition() {
+        const int n = static_cast<int>(model_.size());
+        if (!edges_.empty() && pick(2) == 0) {
+            const int p = edges_[pick(static_cast<int>(edges_.size()))] + pick(7) - 3;
+            return std::clamp(p, 0, n);
+        }
+        return pick(n + 1);
+    }
+
+    int randomRemoval(int position) {
+        const int left = static_cast<int>(model_.size()) - position;
+        const int n = pick(12) == 0 ? pick(40000) : pick(4);
+        return std::min(n, left);
+    }
+
+    void remember(int position) {
+        edges_.push_back(position);
+        if (edges_.size() > 32) {
+            edges_.erase(edges_.begin());
+        }
+    }
+
+    // Applies one edit to the document and the model; returns the model's op.
+    Op edit(int position, int removed, const std::u16string& raw, Kind kind) {
+        Op op{position, model_.substr(position, removed), normalise(raw)};
+        const int end = doc_.replace(position, removed, q(raw), kind);
+        EXPECT_EQ(end, position + static_cast<int>(op.inserted.size()));
+        model_.replace(position, removed, op.inserted);
+        remember(position);
+        remember(end);
+        return op;
+    }
+
+    // Deletions that follow one another at one place (Backspace and Delete held down) are one
+    // edit: undoing them puts the caret after all they removed.
+    static void join(std::vector<Op>& step) {
+        std::vector<Op> joined;
+        for (Op& o : step) {
+            if (o.removed.empty() && o.inserted.empty()) {
+                continue;
+            }
+            if (!joined.empty() && o.inserted.empty() && joined.back().inserted.empty()) {
+                Op& last = joined.back();
+                if (o.position == last.position) {
+                    last.removed += o.removed;
+                    continue;
+                }
+                if (o.position + static_cast<int>(o.removed.size()) == last.position) {
+                    last.removed = o.removed + last.removed;
+                    last.position = o.position;
+                    continue;
+                }
+            }
+            joined.push_back(std::move(o));
+        }
+        step = std::move(joined);
+    }
+
+    void push(std::vector<Op> step) {
+        join(step);
+        if (!step.empty()) {
+            undo_.push_back(std::move(step));
+            redo_.clear();
+        }
+    }
+
+    void plainEdit() {
+        const int p = randomPosition();
+        push({edit(p, randomRemoval(p), randomText(), Kind::Plain)});
+    }
+
+    void typingRun() {
+        doc_.breakMerge();
+        int p = randomPosition();
+        std::vector<Op> step;
+        for (int i = pick(12) + 1; i > 0; --i) {
+            const std::u16string t = kTokens[pick(kTokenCount)];
+            step.push_back(edit(p, 0, t, Kind::Typing));
+            p += static_cast<int>(step.back().inserted.size());
+        }
+        push(std::move(step));
+    }
+
+    void erasingRun() {
+        doc_.breakMerge();
+        int p = randomPosition();
+        const bool backspace = pick(2) == 0;
+        std::vector<Op> step;
+        for (int i = pick(12) + 1; i > 0; --i) {
+            if (backspace && p > 0) {
+                step.push_back(edit(--p, 1, u"", Kind::Erasing));
+            } else if (!backspace && p < static_cast<int>(model_.size())) {
+                step.push_back(edit(p, 1, u"", Kind::Erasing));
+            }
+        }
+        push(std::move(step));
+    }
+
+    void group() {
+        doc_.beginEditGroup();
+        std::vector<Op> step;
+        for (int i = pick(4); i > 0; --i) {
+            const int p = randomPosition();
+            step.push_back(edit(p, randomRemoval(p), randomText(), Kind::Plain));
+        }
+        doc_.endEditGroup();
+        push(std::move(step));
+    }
+
+    void undo() {
+        if (undo_.empty()) {
+            EXPECT_EQ(doc_.undo(), -1);
+            return;
+        }
+        std::vector<Op> step = std::move(undo_.back());
+        undo_.pop_back();
+        for (auto o = step.rbegin(); o != step.rend(); ++o) {
+            model_.replace(o->position, o->inserted.size(), o->removed);
+        }
+        const Op& first = step.front();
+        EXPECT_EQ(doc_.undo(), first.position + static_cast<int>(first.removed.size()));
+        remember(first.position);
+        redo_.push_back(std::move(step));
+    }
+
+    void redo() {
+        if (redo_.empty()) {
+            EXPECT_EQ(doc_.redo(), -1);
+            return;
+        }
+        std::vector<Op> step = std::move(redo_.back());
+        redo_.pop_back();
+        for (const Op& o : step) {
+            model_.replace(o.position, o.removed.size(), o.inserted);
+        }
+        const Op& last = step.back();
+        EXPECT_EQ(doc_.redo(), last.position + static_cast<int>(last.inserted.size()));
+        remember(last.position);
+        undo_.push_back(std::move(step));
+    }
+
+    void check(int step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int n = static_cast<int>(model_.size());
+        ASSERT_EQ(doc_.length(), n);
+        for (int p = 0; p < n; p += 8192) {
+            ASSERT_EQ(u(doc_.text(p, 8192)), model_.substr(p, 8192)) << "at " << p;
+        }
+        ASSERT_EQ(shadow_, model_);
+        ASSERT_EQ(doc_.availableUndoSteps(), static_cast<int>(undo_.size()));
+        ASSERT_EQ(doc_.isRedoAvailable(), !redo_.empty());
+        std::vector<int> starts{0};
+        for (int i = 0; i < n; ++i) {
+            if (model_[i] == u'\n') {
+                starts.push_back(i + 1);
+            }
+        }
+        ASSERT_EQ(doc_.lineCount(), static_cast<int>(starts.size()));
+        for (size_t line = 0; line < starts.size(); ++line) {
+            ASSERT_EQ(doc_.lineStart(static_cast<int>(line)), starts[line]) << "line " << line;
+        }
+        for (int i = 0; i < 40; ++i) {
+            const int p = i < 20 ? randomPosition() : pick(n + 1);
+            const int line = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), p) -
+                                              starts.begin() - 1);
+            ASSERT_EQ(doc_.lineOf(p), line) << "position " << p;
+            ASSERT_EQ(doc_.at(p), p < n ? QChar(model_[p]) : QChar()) << "position " << p;
+        }
+        if (step % 97 == 0) {
+            ASSERT_EQ(u(doc_.toPlainText()), model_);
+        }
+    }
+
+    std::mt19937 rng_;
+    TextDocument doc_;
+    std::u16string model_;
+    std::u16string shadow_;  // rebuilt from contentsChange alone
+    std::vector<std::vector<Op>> undo_;
+    std::vector<std::vector<Op>> redo_;
+    std::vector<int> edges_;
+};
+
+TEST(TextDocumentRandom, EditsUndoAndRedoAgreeWithAPlainModel) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomEdits(seed).run(1500);
+    }
+}
+
 }  // namespace
