@@ -27,7 +27,8 @@ int CaretMotion::lineStart(int position) const {
 int CaretMotion::lineEnd(int position) const {
     LinePlace place = layouts_.place(position);
     const VisualLine line = layouts_.visualLine(place);
-    return TextRenderer::xToCursor(line, 1e9);
+    // Far right of the line, but within what QTextLine's fixed-point coordinates hold.
+    return TextRenderer::xToCursor(line, line.origin.x() + line.textLine.naturalTextWidth() + 1e5);
 }
 
 qreal CaretMotion::xOf(int position) const {

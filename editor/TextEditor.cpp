@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -24,16 +25,16 @@ constexpr int kMargin = 4;  // left and right of the text
 constexpr int kTop = 2;     // above the top line
 constexpr qreal kTabStop = 80;
 
-// Where position goes when removed units at at are replaced by added ones: on past the
-// replacement when it lies after at, as a QTextCursor would.
+// Where position goes when removed units at at are replaced by added ones: it stays before an
+// insertion at it, goes to at from inside the removed units, and moves along after them.
 int follow(int position, int at, int removed, int added) {
-    if (position < at) {
+    if (position <= at) {
         return position;
     }
     if (position >= at + removed) {
         return position + added - removed;
     }
-    return at + added;
+    return at;
 }
 
 }  // namespace
@@ -140,11 +141,7 @@ void TextEditor::contentsChange(int position, int removed, int added) {
     cache_->edited(position, removed, added);
     const int newAnchor = follow(anchor_, position, removed, added);
     const int newPosition = follow(position_, position, removed, added);
-    // The top line stays where it was; inside a removal it goes to where the removal was.
-    if (topPosition_ > position) {
-        topPosition_ = topPosition_ >= position + removed ? topPosition_ + added - removed
-                                                          : position;
-    }
+    topPosition_ = follow(topPosition_, position, removed, added);
     if (newAnchor != anchor_ || newPosition != position_) {
         setSelectionInternal(newAnchor, newPosition, false);
     }
@@ -450,3 +447,27 @@ void TextEditor::timerEvent(QTimerEvent* event) {
 }
 
 bool TextEditor::focusNextPrevChild(bool next) { return QAbstractScrollArea::focusNextPrevChild(next); }
+
+bool TextEditor::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Editing keys belong to the editor, not to a shortcut of the window.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (key == QKeySequence::Undo || key == QKeySequence::Redo || key == QKeySequence::Copy ||
+            key == QKeySequence::Cut || key == QKeySequence::Paste ||
+            key == QKeySequence::SelectAll || mods == Qt::NoModifier ||
+            mods == Qt::ShiftModifier ||
+            (mods.testFlag(Qt::ControlModifier) &&
+             (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+              key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
+              key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+              key->key() == Qt::Key_Y || key->key() == Qt::Key_Z))) {
+            if (key->key() != Qt::Key_Escape && key->key() != Qt::Key_Tab &&
+                key->key() != Qt::Key_Backtab) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
