@@ -41,8 +41,8 @@
 #include "Frame.h"
 #include "MainWindow.h"
 #include "SourceText.h"
-#include "TextQt.h"
 #include "TestHttpServer.h"
+#include "TextQt.h"
 #include "Translation.h"
 #include "UserDialogs.h"
 
@@ -130,7 +130,8 @@ public:
 private:
     void tick() {
         const auto now = Clock::now();
-        longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+        longest_ =
+            std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
         last_ = now;
     }
     QTimer ticker_;
@@ -168,8 +169,8 @@ struct Window {
 void printMemory(const char* what, qsizetype utf16Units, long peakKb, double peakTargetMb) {
     const double text = utf16Units * 2 / 1048576.0;
     const double rss = mb(statusKb("VmRSS:"));
-    std::printf("  %s: resident %.1f MB after shown (target %.1f MB = 2 x %.1f MB + 60)", what,
-                rss, 2 * text + 60, text);
+    std::printf("  %s: resident %.1f MB after shown (target %.1f MB = 2 x %.1f MB + 60)", what, rss,
+                2 * text + 60, text);
     if (peakKb >= 0) {
         std::printf(", peak %.1f MB (target %.1f MB)", mb(peakKb), peakTargetMb);
     }
@@ -222,10 +223,11 @@ int runPaste(int argc, char** argv, int megabytes) {
     ui.paintSource();
     const double ms = msSince(start);
     const bool ok = ui.sourceView().plainText().size() == text.size();
-    std::printf("paste of %d MB (%lld characters, %d lines) with Ctrl+V: painted after %.0f ms "
-                "(target 500 ms)%s\n",
-                megabytes, static_cast<long long>(text.size()),
-                static_cast<int>(text.count(QLatin1Char('\n'))) + 1, ms, ok ? "" : " (WRONG TEXT)");
+    std::printf(
+        "paste of %d MB (%lld characters, %d lines) with Ctrl+V: painted after %.0f ms "
+        "(target 500 ms)%s\n",
+        megabytes, static_cast<long long>(text.size()),
+        static_cast<int>(text.count(QLatin1Char('\n'))) + 1, ms, ok ? "" : " (WRONG TEXT)");
     settle(200);
     printMemory("paste", text.size(), -1, 0);
     return ok ? 0 : 1;
@@ -279,22 +281,25 @@ int runPage(int argc, char** argv, const char* what, const char* url, long long 
         std::printf("%s: the fetch did not end (%s)\n", what, handedOver ? "shown" : "no page");
         return 1;
     }
-    const double afterHandOver = std::chrono::duration<double, std::milli>(shown - app.handOver).count();
+    const double afterHandOver =
+        std::chrono::duration<double, std::milli>(shown - app.handOver).count();
     if (cancel) {
         const bool kept = ui.sourceView().plainText() == oldText;
-        std::printf("%s, Cancel at the hand-over: %s, %.0f ms from the hand-over to the action's "
-                    "end, longest stall %.0f ms\n",
-                    what, kept ? "the old text is kept" : "the page REPLACED the old text",
-                    afterHandOver, longest);
+        std::printf(
+            "%s, Cancel at the hand-over: %s, %.0f ms from the hand-over to the action's "
+            "end, longest stall %.0f ms\n",
+            what, kept ? "the old text is kept" : "the page REPLACED the old text", afterHandOver,
+            longest);
         return 0;
     }
-    std::printf("%s (%lld bytes, %lld characters): downloaded and decoded after %.0f ms, painted "
-                "%.0f ms after the hand-over (target 5000 ms); longest stall of the window %.0f ms "
-                "(target 100 ms)\n",
-                what, pageBytes, static_cast<long long>(units), msSince(start) - afterHandOver,
-                afterHandOver, longest);
+    std::printf(
+        "%s (%lld bytes, %lld characters): downloaded and decoded after %.0f ms, painted "
+        "%.0f ms after the hand-over (target 5000 ms); longest stall of the window %.0f ms "
+        "(target 100 ms)\n",
+        what, pageBytes, static_cast<long long>(units), msSince(start) - afterHandOver,
+        afterHandOver, longest);
     settle(500);
-    printMemory(what, units, peak, 3 * pageBytes / 1048576.0 + 100);
+    printMemory(what, units, std::max(peak, statusKb("VmHWM:")), 3 * pageBytes / 1048576.0 + 100);
     std::printf("  (resident %.1f MB before the click)\n", mb(before));
     return 0;
 }
@@ -365,11 +370,11 @@ int main(int argc, char** argv) {
         constexpr std::size_t kPageBytes = 250u << 20;
         const std::string lines = makePage(kPageBytes, false);
         const std::string oneLine = makePage(kPageBytes, true);
-        TestHttpServer server(
-            [&](const TestHttpServer::Request& request, TestHttpServer::Exchange& exchange) {
-                const std::string& page = request.target.rfind("/oneline", 0) == 0 ? oneLine : lines;
-                exchange.send(TestHttpServer::response(200, page));
-            });
+        TestHttpServer server([&](const TestHttpServer::Request& request,
+                                  TestHttpServer::Exchange& exchange) {
+            const std::string& page = request.target.rfind("/oneline", 0) == 0 ? oneLine : lines;
+            exchange.send(TestHttpServer::response(200, page));
+        });
         const std::string size = std::to_string(kPageBytes);
         for (const char* how : {"show", "cancel"}) {
             run({"--page", "250 MiB page, one line", server.url("/oneline"), size, how});
