@@ -248,8 +248,10 @@ int runPage(int argc, char** argv, const char* what, const char* url, long long 
     int ended = 0;
     QObject::connect(&ui.window->fetchRunner(), &FetchRunner::actionEnded, [&ended] { ++ended; });
     bool handedOver = false;
+    long peakAtHandOver = -1;
     app.onHandOver = [&] {
         handedOver = true;
+        peakAtHandOver = statusKb("VmHWM:");
         if (cancel) {
             // Queued: it is handled at the first turn of the event loop after the hand-over began.
             QTimer::singleShot(0, ui.window, [&ui] {
@@ -300,7 +302,8 @@ int runPage(int argc, char** argv, const char* what, const char* url, long long 
         afterHandOver, longest);
     settle(500);
     printMemory(what, units, std::max(peak, statusKb("VmHWM:")), 3 * pageBytes / 1048576.0 + 100);
-    std::printf("  (resident %.1f MB before the click)\n", mb(before));
+    std::printf("  (resident %.1f MB before the click, peak %.1f MB up to the hand-over)\n",
+                mb(before), mb(peakAtHandOver));
     return 0;
 }
 
