@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -81,6 +82,7 @@ public:
                 covered = before->end(i);
             }
         }
+        // The tail, gathered from its end backwards and then turned round.
         std::vector<int> tailStarts;
         std::vector<std::uint32_t> tailCounts;
         int tailStart = length;
@@ -90,10 +92,12 @@ public:
                 if (s < covered + kPiece / 4) {
                     break;
                 }
-                tailStarts.insert(tailStarts.begin(), s);
-                tailCounts.insert(tailCounts.begin(), after->counts_[i]);
+                tailStarts.push_back(s);
+                tailCounts.push_back(after->counts_[i]);
                 tailStart = s;
             }
+            std::reverse(tailStarts.begin(), tailStarts.end());
+            std::reverse(tailCounts.begin(), tailCounts.end());
         }
         const int middleFirst = fresh.size();
         fresh.appendCuts(document, lineStart, covered, tailStart);

@@ -364,9 +364,18 @@ void TextEditor::paintEvent(QPaintEvent* event) {
     const int to = focused ? selectionEnd() : 0;
     QColor faint = palette().color(QPalette::Text);
     faint.setAlpha(90);
-    for (const VisualLine& line : lines) {
-        TextRenderer::paintLine(painter, line, palette(), from, to, exposed);
-        if (showWhitespace_) {
+    // The lines of one layout are painted together.
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t j = i + 1;
+        while (j < lines.size() && lines[j].layout == lines[i].layout) {
+            ++j;
+        }
+        TextRenderer::paintLines(painter, &lines[i], static_cast<int>(j - i), palette(), from, to,
+                                 exposed);
+        i = j;
+    }
+    if (showWhitespace_) {
+        for (const VisualLine& line : lines) {
             TextRenderer::paintWhitespace(painter, line, faint);
         }
     }
