@@ -31,23 +31,43 @@ int LayoutCache::lineLength(int line) const {
     return document_.lineEnd(line) - document_.lineStart(line);
 }
 
+template <typename F>
+void LayoutCache::forEachLineLength(int first, int last, F f) const {
+    constexpr int kChunk = 1 << 20;
+    const int end = last + 1 < document_.lineCount() ? document_.lineStart(last + 1) - 1
+                                                     : document_.length();
+    int position = document_.lineStart(first);
+    int lineStart = position;
+    int line = first;
+    while (position < end) {
+        const QString chunk = document_.text(position, std::min(kChunk, end - position));
+        for (qsizetype i = chunk.indexOf(QLatin1Char('\n')); i >= 0;
+             i = chunk.indexOf(QLatin1Char('\n'), i + 1)) {
+            const int at = position + static_cast<int>(i);
+            f(line, at - lineStart);
+            ++line;
+            lineStart = at + 1;
+        }
+        position += static_cast<int>(chunk.size());
+    }
+    f(line, end - lineStart);
+}
+
 void LayoutCache::reset() {
     kept_.clear();
     keptUnits_ = 0;
     pieces_.clear();
     const int lines = document_.lineCount();
-    // Line starts read in order: each line's end is the next one's start less one.
-    int start = 0;
+    std::vector<int> estimates;
+    estimates.reserve(lines);
     std::vector<int> huge;
-    counts_.reset(lines, [&](int line) {
-        const int end = line + 1 < lines ? document_.lineStart(line + 1) - 1 : document_.length();
-        const int length = end - start;
-        start = end + 1;
+    forEachLineLength(0, lines - 1, [&](int line, int length) {
         if (length > LinePieces::kSplit) {
             huge.push_back(line);
         }
-        return estimate(length);
+        estimates.push_back(estimate(length));
     });
+    counts_.reset(lines, [&](int line) { return estimates[line]; });
     for (int line : huge) {
         countLine(line);
     }
@@ -265,16 +285,16 @@ void LayoutCache::edited(int position, int removed, int added) {
     }
 
     counts_.erase(first + 1, removedBreaks);
+    std::vector<int> hugeAdded;  // the new lines between the first and the last
     if (addedBreaks > 0) {
         std::vector<int> fresh;
         fresh.reserve(addedBreaks);
-        int start = document_.lineStart(first + 1);
-        for (int line = first + 1; line <= first + addedBreaks; ++line) {
-            const int end =
-                line + 1 < newLines ? document_.lineStart(line + 1) - 1 : document_.length();
-            fresh.push_back(estimate(end - start));
-            start = end + 1;
-        }
+        forEachLineLength(first + 1, first + addedBreaks, [&](int line, int length) {
+            fresh.push_back(estimate(length));
+            if (length > LinePieces::kSplit && line < first + addedBreaks) {
+                hugeAdded.push_back(line);
+            }
+        });
         counts_.insert(first + 1, fresh);
     }
 
@@ -304,10 +324,8 @@ void LayoutCache::edited(int position, int removed, int added) {
             break;
         }
     }
-    for (int line = first + 1; line < newLast; ++line) {
-        if (lineLength(line) > LinePieces::kSplit) {
-            countLine(line);
-        }
+    for (int line : hugeAdded) {
+        countLine(line);
     }
 }
 

@@ -108,6 +108,10 @@ private:
     };
 
     int estimate(int units) const;
+    // Calls f(line, length) for the lines from first to last, reading the text in chunks
+    // rather than asking for each line's start.
+    template <typename F>
+    void forEachLineLength(int first, int last, F f) const;
     int lineLength(int line) const;
     // The pieces of line, or null for a line laid out whole.
     const LinePieces* piecesOf(int line) const;

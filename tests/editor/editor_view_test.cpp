@@ -11,7 +11,12 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
+#include <QAccessible>
+#include <QMimeData>
+#include <QPainter>
+
 #include "EditorScrollBar.h"
+#include "ScrollBarMarks.h"
 #include "TextDocument.h"
 #include "TextEditor.h"
 
@@ -432,6 +437,116 @@ private slots:
         QApplication::sendEvent(&e, &commit);
         QCOMPARE(e.document().text(600000, 5), QStringLiteral("中abc "));
         QCOMPARE(e.cursorPosition(), 600001);
+    }
+
+    void jumpsAndVisualLineNumbers() {
+        QStringList lines;
+        for (int i = 0; i < 300; ++i) {
+            lines << QStringLiteral("line %1").arg(i, 3, 10, QLatin1Char('0'));
+        }
+        TextEditor& e = open(lines.join(QLatin1Char('\n')));
+        const int target = e.document().lineStart(200);
+        QVERIFY(e.positionRect(target).isEmpty());
+        e.ensurePositionVisible(target, 3);
+        QCOMPARE(e.topLine(), 197);
+        QVERIFY(!e.positionRect(target).isEmpty());
+        QCOMPARE(e.positionAt(e.positionRect(target).center()), target);
+        QCOMPARE(e.visualLineOf(target), 200);
+        QCOMPARE(e.estimatedVisualLineOf(target), 200);
+        QCOMPARE(e.estimatedPositionOfVisualLine(200), target);
+        e.ensurePositionVisible(target + 2, 3);  // already shown: stays
+        QCOMPARE(e.topLine(), 197);
+        e.setTopLine(10);
+        QCOMPARE(e.editorScrollBar()->value(), 10);
+        QCOMPARE(e.shownLines(0, 20).front().start, e.document().lineStart(10));
+    }
+
+    void underlayAndScrollBarMarks() {
+        struct Underlay : EditorUnderlay {
+            std::vector<int> starts;
+            void paintUnder(QPainter& painter, const QRect&,
+                            const std::vector<VisualLine>& lines) override {
+                starts.clear();
+                for (const VisualLine& l : lines) {
+                    starts.push_back(l.start);
+                    painter.fillRect(QRectF(l.xOf(l.start), l.top(), 5, l.height()), Qt::red);
+                }
+            }
+        } underlay;
+        struct Marks : ScrollBarMarks {
+            int painted = 0;
+            int pressedAt = -1;
+            void paintMarks(QPainter&, const QRect&) override { ++painted; }
+            QRect strip(const QRect& groove) const override {
+                return QRect(groove.left(), groove.top(), 3, groove.height());
+            }
+            void pressStrip(int y, const QRect&) override { pressedAt = y; }
+        } marks;
+        TextEditor& e = open(repeat(QStringLiteral("row\n"), 400));
+        e.setUnderlay(&underlay);
+        e.editorScrollBar()->setMarks(&marks);
+        e.viewport()->repaint();
+        e.editorScrollBar()->repaint();
+        QCOMPARE(underlay.starts.front(), 0);
+        QCOMPARE(underlay.starts[1], 4);
+        QVERIFY(marks.painted > 0);
+        const QRect groove = e.editorScrollBar()->groove();
+        QTest::mouseClick(e.editorScrollBar(), Qt::LeftButton, {}, groove.center() - QPoint(groove.width() / 2 - 1, 0));
+        QCOMPARE(marks.pressedAt, groove.center().y());
+        QCOMPARE(e.topLine(), 0);  // the strip took the click, not the bar
+        e.setUnderlay(nullptr);
+        e.editorScrollBar()->setMarks(nullptr);
+    }
+
+    void dragSelectionScrollsAtTheEdge() {
+        TextEditor& e = open(repeat(QStringLiteral("some line of text\n"), 300));
+        QTest::mousePress(e.viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(30, e.viewport()->height() + 30),
+                         e.viewport()->mapToGlobal(QPointF(30, e.viewport()->height() + 30)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e.viewport(), &move);
+        QTRY_VERIFY(e.topLine() > 5);
+        QTest::mouseRelease(e.viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(e.selectionEnd() > e.document().lineStart(5));
+        QCOMPARE(e.anchor(), e.document().lineStart(0) + 2);
+    }
+
+    void dropInsertsText() {
+        TextEditor& e = open(QStringLiteral("hello world"));
+        QMimeData data;
+        data.setText(QStringLiteral("big "));
+        const QPoint at = pointOf(6);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e.viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e.viewport(), &drop);
+        QCOMPARE(e.toPlainText(), QStringLiteral("hello big world"));
+        QCOMPARE(e.selectedText(), QStringLiteral("big "));
+        e.undo();
+        QCOMPARE(e.toPlainText(), QStringLiteral("hello world"));
+    }
+
+    void accessibleTextReadsThroughTheDocument() {
+        TextEditor& e = open(QStringLiteral("first line\nsecond 中文"));
+        e.setSelection(6, 10);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&e);
+        QVERIFY(a != nullptr);
+        QAccessibleTextInterface* text = a->textInterface();
+        QVERIFY(text != nullptr);
+        QCOMPARE(text->characterCount(), e.document().length());
+        QCOMPARE(text->text(11, 17), QStringLiteral("second"));
+        QCOMPARE(text->cursorPosition(), 10);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 6);
+        QCOMPARE(end, 10);
+        QCOMPARE(text->textAtOffset(13, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("second"));
+        QCOMPARE(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("first line\n"));
+        text->setCursorPosition(3);
+        QCOMPARE(e.cursorPosition(), 3);
     }
 
     // Random edits through the view, checked against a plain string after every step.

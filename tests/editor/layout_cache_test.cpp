@@ -171,6 +171,7 @@ private slots:
         document.replace(document.lineEnd(2), 1, QString());  // join the two huge lines
         document.replace(lineStart + 10, 0, QStringLiteral("x\ny\nz"));
         document.replace(lineStart + 70000, 30000, QString());
+        document.replace(lineStart + 5, 0, QStringLiteral("a\n") + huge + QStringLiteral("\nb"));
         for (int line = 0; line < document.lineCount(); ++line) {
             checkPieces(cache, document, line);
         }
