@@ -13,7 +13,9 @@ int CaretMotion::characterPrevious(int position) const {
     return TextSteps::previousGrapheme(document_, position);
 }
 
-int CaretMotion::wordNext(int position) const { return TextSteps::nextWord(document_, position); }
+int CaretMotion::wordNext(int position) const {
+    return TextSteps::nextWord(document_, position);
+}
 
 int CaretMotion::wordPrevious(int position) const {
     return TextSteps::previousWord(document_, position);

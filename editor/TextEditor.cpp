@@ -65,10 +65,16 @@ TextEditor::TextEditor(QWidget* parent)
 
 TextEditor::~TextEditor() = default;
 
-TextDocument& TextEditor::document() { return *document_; }
-const TextDocument& TextEditor::document() const { return *document_; }
+TextDocument& TextEditor::document() {
+    return *document_;
+}
+const TextDocument& TextEditor::document() const {
+    return *document_;
+}
 
-QString TextEditor::toPlainText() const { return document_->toPlainText(); }
+QString TextEditor::toPlainText() const {
+    return document_->toPlainText();
+}
 
 void TextEditor::setPlainText(const QString& text) {
     document_->setPlainText(text);
@@ -83,8 +89,12 @@ void TextEditor::setReadOnly(bool readOnly) {
     viewport()->update();
 }
 
-int TextEditor::selectionStart() const { return std::min(anchor_, position_); }
-int TextEditor::selectionEnd() const { return std::max(anchor_, position_); }
+int TextEditor::selectionStart() const {
+    return std::min(anchor_, position_);
+}
+int TextEditor::selectionEnd() const {
+    return std::max(anchor_, position_);
+}
 
 QString TextEditor::selectedText() const {
     return document_->text(selectionStart(), selectionEnd() - selectionStart());
@@ -455,7 +465,9 @@ void TextEditor::timerEvent(QTimerEvent* event) {
     QAbstractScrollArea::timerEvent(event);
 }
 
-bool TextEditor::focusNextPrevChild(bool next) { return QAbstractScrollArea::focusNextPrevChild(next); }
+bool TextEditor::focusNextPrevChild(bool next) {
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
 
 bool TextEditor::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
@@ -464,8 +476,7 @@ bool TextEditor::event(QEvent* event) {
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if (key == QKeySequence::Undo || key == QKeySequence::Redo || key == QKeySequence::Copy ||
             key == QKeySequence::Cut || key == QKeySequence::Paste ||
-            key == QKeySequence::SelectAll || mods == Qt::NoModifier ||
-            mods == Qt::ShiftModifier ||
+            key == QKeySequence::SelectAll || mods == Qt::NoModifier || mods == Qt::ShiftModifier ||
             (mods.testFlag(Qt::ControlModifier) &&
              (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
               key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||

@@ -208,7 +208,7 @@ private:
     QBasicTimer autoScroll_;
     QBasicTimer tripleClick_;
     QPoint tripleClickPoint_;
-    int draggedFrom_ = -1;   // the text this editor is dragging out
+    int draggedFrom_ = -1;  // the text this editor is dragging out
     int draggedTo_ = -1;
     int dropPosition_ = -1;  // the caret shown while text is dragged over the editor
 };

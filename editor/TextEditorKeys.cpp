@@ -169,8 +169,8 @@ bool TextEditor::moveForKey(int key, bool shift, bool ctrl) {
             if (hasSelection() && !shift && !ctrl) {
                 to = selectionStart();
             } else {
-                to = ctrl ? motion_->wordPrevious(position_)
-                          : motion_->characterPrevious(position_);
+                to =
+                    ctrl ? motion_->wordPrevious(position_) : motion_->characterPrevious(position_);
             }
             break;
         case Qt::Key_Right:
@@ -292,9 +292,9 @@ QVariant TextEditor::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImSurroundingText:
             return document_->text(from, to - from);
         case Qt::ImCurrentSelection:
-            return document_->text(std::max(selectionStart(), from),
-                                   std::max(0, std::min(selectionEnd(), to) -
-                                                   std::max(selectionStart(), from)));
+            return document_->text(
+                std::max(selectionStart(), from),
+                std::max(0, std::min(selectionEnd(), to) - std::max(selectionStart(), from)));
         case Qt::ImTextBeforeCursor:
             return document_->text(from, position_ - from);
         case Qt::ImTextAfterCursor:

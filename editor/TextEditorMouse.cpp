@@ -174,7 +174,9 @@ void TextEditor::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void TextEditor::wheelEvent(QWheelEvent* event) { QAbstractScrollArea::wheelEvent(event); }
+void TextEditor::wheelEvent(QWheelEvent* event) {
+    QAbstractScrollArea::wheelEvent(event);
+}
 
 // Dragging text.
 
@@ -214,8 +216,8 @@ void TextEditor::dragMoveEvent(QDragMoveEvent* event) {
         return;
     }
     dropPosition_ = positionAt(event->position().toPoint());
-    const bool inside = event->source() == this && dropPosition_ >= draggedFrom_ &&
-                        dropPosition_ <= draggedTo_;
+    const bool inside =
+        event->source() == this && dropPosition_ >= draggedFrom_ && dropPosition_ <= draggedTo_;
     if (inside) {
         event->ignore();
     } else {
@@ -238,8 +240,8 @@ void TextEditor::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    const bool moveHere = event->source() == this && event->dropAction() == Qt::MoveAction &&
-                          draggedFrom_ >= 0;
+    const bool moveHere =
+        event->source() == this && event->dropAction() == Qt::MoveAction && draggedFrom_ >= 0;
     document_->breakMerge();
     document_->beginEditGroup();
     int insertAt = at;

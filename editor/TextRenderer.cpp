@@ -92,7 +92,8 @@ void TextRenderer::paintWhitespace(QPainter& painter, const VisualLine& line, co
         }
         const qreal x1 = cursorToX(line, line.layoutStart + i);
         const qreal x2 = cursorToX(line, line.layoutStart + i + 1);
-        const QString mark = c == QLatin1Char('\t') ? QStringLiteral("\u2192") : QStringLiteral("\u00B7");
+        const QString mark =
+            c == QLatin1Char('\t') ? QStringLiteral("\u2192") : QStringLiteral("\u00B7");
         const qreal w = metrics.horizontalAdvance(mark);
         painter.drawText(QPointF(c == QLatin1Char('\t') ? x1 : (x1 + x2 - w) / 2, baseline), mark);
     }
@@ -115,7 +116,8 @@ qreal TextRenderer::cursorToX(const VisualLine& line, int position) {
 }
 
 int TextRenderer::xToCursor(const VisualLine& line, qreal x) {
-    const int offset = line.textLine.xToCursor(x - line.origin.x(), QTextLine::CursorBetweenCharacters);
+    const int offset =
+        line.textLine.xToCursor(x - line.origin.x(), QTextLine::CursorBetweenCharacters);
     int position = std::clamp(documentPosition(line, offset), line.start, line.end());
     if (position == line.end() && !line.lastOfLine && line.length > 0) {
         // The end of a wrapped line is the next line's start: stay before the last grapheme.

@@ -136,8 +136,7 @@ bool TextSteps::isGraphemeBoundary(const TextDocument& document, int position) {
 
 int TextSteps::graphemeStartAtOrBefore(const TextDocument& document, int position) {
     position = std::clamp(position, 0, document.length());
-    return isGraphemeBoundary(document, position) ? position
-                                                  : previousGrapheme(document, position);
+    return isGraphemeBoundary(document, position) ? position : previousGrapheme(document, position);
 }
 
 int TextSteps::nextWord(const TextDocument& document, int position) {
