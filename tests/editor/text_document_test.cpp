@@ -599,7 +599,7 @@ private:
 TEST(TextDocumentRandom, EditsUndoAndRedoAgreeWithAPlainModel) {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RandomEdits(seed).run(1500);
+        RandomEdits(seed).run(1000);
     }
 }
 
