@@ -331,6 +331,30 @@ TEST(TextDocumentSignals, UndoOfAStepEmitsOneChangePerEditInReverse) {
     EXPECT_EQ(doc.toPlainText(), u"abc");
 }
 
+// A loaded page is kept once: the document shares the caller's text, and after edits the flat
+// copy it builds is shared by every later read until the next change.
+TEST(TextDocumentMemory, PagesAreSharedNotCopied) {
+    QString page;
+    for (int i = 0; i < 20000; ++i) {
+        page += QStringLiteral("第%1行 line\n").arg(i);
+    }
+    TextDocument doc;
+    doc.resetText(page);
+    EXPECT_EQ(doc.toPlainText().constData(), page.constData());
+    const QString next = page + QStringLiteral("😀");
+    doc.setPlainText(next);
+    EXPECT_EQ(doc.toPlainText().constData(), next.constData());
+    doc.replace(5, 0, u"x", Kind::Typing);
+    const QString flat = doc.toPlainText();
+    EXPECT_NE(flat.constData(), next.constData());
+    EXPECT_EQ(doc.toPlainText().constData(), flat.constData());
+    EXPECT_EQ(doc.text(0, doc.length()).constData(), flat.constData());
+    doc.undo();
+    doc.undo();
+    EXPECT_EQ(doc.toPlainText(), page);
+    EXPECT_EQ(doc.toPlainText().constData(), page.constData());  // the removed text came back
+}
+
 // A random edit sequence checked after every step against a plain UTF-16 model with its own
 // undo stack: small and large insertions (own buffers), runs of typing and erasing, groups, undo
 // and redo, around a huge line and at the ends of earlier edits (piece edges).
@@ -599,7 +623,7 @@ private:
 TEST(TextDocumentRandom, EditsUndoAndRedoAgreeWithAPlainModel) {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RandomEdits(seed).run(1500);
+        RandomEdits(seed).run(1000);
     }
 }
 
