@@ -1,24 +1,24 @@
 #include "CaretMotion.h"
 
+#include "GraphemeSteps.h"
 #include "LayoutCache.h"
 #include "TextDocument.h"
 #include "TextRenderer.h"
-#include "TextSteps.h"
 
 int CaretMotion::characterNext(int position) const {
-    return TextSteps::nextGrapheme(document_, position);
+    return GraphemeSteps(document_).nextGrapheme(position);
 }
 
 int CaretMotion::characterPrevious(int position) const {
-    return TextSteps::previousGrapheme(document_, position);
+    return GraphemeSteps(document_).previousGrapheme(position);
 }
 
 int CaretMotion::wordNext(int position) const {
-    return TextSteps::nextWord(document_, position);
+    return GraphemeSteps(document_).nextWord(position);
 }
 
 int CaretMotion::wordPrevious(int position) const {
-    return TextSteps::previousWord(document_, position);
+    return GraphemeSteps(document_).previousWord(position);
 }
 
 int CaretMotion::lineStart(int position) const {

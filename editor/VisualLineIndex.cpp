@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "TextDocument.h"
+#include "TextScan.h"
 
 VisualLineIndex::VisualLineIndex(const TextDocument& document) : document_(document) {
     reset(16);
@@ -27,13 +28,12 @@ void VisualLineIndex::forEachLineLength(int first, int last, F f) const {
     int line = first;
     while (position < end) {
         const QString chunk = document_.text(position, std::min(kChunk, end - position));
-        for (qsizetype i = chunk.indexOf(QLatin1Char('\n')); i >= 0;
-             i = chunk.indexOf(QLatin1Char('\n'), i + 1)) {
+        TextScan::forEachLf(chunk, [&](qsizetype i) {
             const int at = position + static_cast<int>(i);
             f(line, at - lineStart);
             ++line;
             lineStart = at + 1;
-        }
+        });
         position += static_cast<int>(chunk.size());
     }
     f(line, end - lineStart);
