@@ -18,11 +18,10 @@
 #include "TextEditorAccessible.h"
 #include "TextRenderer.h"
 #include "TextSteps.h"
+#include "ViewportLines.h"
 
 namespace {
 
-constexpr int kMargin = 4;  // left and right of the text
-constexpr int kTop = 2;     // above the top line
 constexpr qreal kTabStop = 80;
 
 // Where position goes when removed units at at are replaced by added ones: it stays before an
@@ -44,6 +43,7 @@ TextEditor::TextEditor(QWidget* parent)
       document_(std::make_unique<TextDocument>()),
       cache_(std::make_unique<LayoutCache>(*document_)),
       motion_(std::make_unique<CaretMotion>(*document_, *cache_)),
+      lines_(std::make_unique<ViewportLines>(*cache_)),
       bar_(new EditorScrollBar(this)) {
     TextEditorAccessible::install();
     setVerticalScrollBar(bar_);
@@ -78,7 +78,7 @@ QString TextEditor::toPlainText() const {
 
 void TextEditor::setPlainText(const QString& text) {
     document_->setPlainText(text);
-    topPosition_ = 0;
+    lines_->setTopPosition(0);
     setSelectionInternal(0, 0, false);
     updateScrollBar();
 }
@@ -151,7 +151,7 @@ void TextEditor::contentsChange(int position, int removed, int added) {
     cache_->edited(position, removed, added);
     const int newAnchor = follow(anchor_, position, removed, added);
     const int newPosition = follow(position_, position, removed, added);
-    topPosition_ = follow(topPosition_, position, removed, added);
+    lines_->edited(position, removed, added);
     if (newAnchor != anchor_ || newPosition != position_) {
         setSelectionInternal(newAnchor, newPosition, false);
     }
@@ -173,13 +173,11 @@ void TextEditor::setShowWhitespaceMarks(bool show) {
 // Scrolling.
 
 LinePlace TextEditor::topPlace() const {
-    LinePlace place = cache_->place(topPosition_);
-    topPosition_ = cache_->visualLine(place).start;
-    return place;
+    return lines_->top();
 }
 
 int TextEditor::topLine() const {
-    return static_cast<int>(std::min<long long>(INT32_MAX, cache_->numberOf(topPlace())));
+    return static_cast<int>(std::min<long long>(INT32_MAX, lines_->topNumber()));
 }
 
 int TextEditor::visualLineCount() const {
@@ -187,7 +185,8 @@ int TextEditor::visualLineCount() const {
 }
 
 int TextEditor::linesPerPage() const {
-    return std::max(1, (viewport()->height() - kTop) / std::max(1, fontMetrics().lineSpacing()));
+    return std::max(1, (viewport()->height() - static_cast<int>(ViewportLines::kTop)) /
+                           std::max(1, fontMetrics().lineSpacing()));
 }
 
 void TextEditor::updateScrollBar() {
@@ -208,43 +207,26 @@ void TextEditor::scheduleScrollBarUpdate() {
     }
 }
 
-void TextEditor::setTopPlace(LinePlace place) {
-    topPosition_ = cache_->visualLine(place).start;
+void TextEditor::viewMoved() {
     viewport()->update();
     updateScrollBar();
 }
 
 void TextEditor::setTopLine(int line) {
-    LinePlace place = cache_->placeAt(std::max(0, line));
-    setTopPlace(place);
+    lines_->setTop(cache_->placeAt(std::max(0, line)));
+    viewMoved();
 }
 
-void TextEditor::scrollLines(int lines) {
-    LinePlace place = topPlace();
-    for (int i = 0; i < lines && cache_->next(place); ++i) {
-    }
-    for (int i = 0; i > lines && cache_->previous(place); --i) {
-    }
-    setTopPlace(place);
+void TextEditor::scrollByLines(int lines) {
+    lines_->scrollBy(lines);
+    viewMoved();
 }
 
 void TextEditor::scrollContentsBy(int /*dx*/, int dy) {
     if (syncingBar_ || dy == 0) {
         return;
     }
-    const long long target = bar_->value();
-    const long long current = cache_->numberOf(topPlace());
-    const long long diff = target - current;
-    LinePlace place = topPlace();
-    if (std::abs(diff) <= 4LL * linesPerPage()) {
-        for (long long i = 0; i < diff && cache_->next(place); ++i) {
-        }
-        for (long long i = 0; i > diff && cache_->previous(place); --i) {
-        }
-    } else {
-        place = cache_->placeAt(target);
-    }
-    topPosition_ = cache_->visualLine(place).start;
+    lines_->scrollTo(bar_->value(), 4 * linesPerPage());
     viewport()->update();
     if (!bar_->isSliderDown()) {
         scheduleScrollBarUpdate();
@@ -252,72 +234,17 @@ void TextEditor::scrollContentsBy(int /*dx*/, int dy) {
 }
 
 std::vector<VisualLine> TextEditor::shownLines(qreal top, qreal bottom) const {
-    std::vector<VisualLine> lines;
-    LinePlace place = topPlace();
-    qreal y = kTop;
-    const qreal height = viewport()->height();
-    while (y < height && y < bottom) {
-        VisualLine line = cache_->visualLine(place);
-        line.origin = QPointF(kMargin, y - line.textLine.y());
-        y += line.height();
-        if (line.bottom() > top) {
-            lines.push_back(std::move(line));
-        }
-        if (!cache_->next(place)) {
-            break;
-        }
-    }
-    return lines;
-}
-
-bool TextEditor::isShown(const LinePlace& target) const {
-    LinePlace place = topPlace();
-    qreal y = kTop;
-    const qreal height = viewport()->height();
-    for (;;) {
-        const VisualLine line = cache_->visualLine(place);
-        y += line.height();
-        if (y > height && place != topPlace()) {
-            return false;
-        }
-        if (place == target) {
-            return true;
-        }
-        if (place > target || !cache_->next(place)) {
-            return false;
-        }
-    }
+    return lines_->lines(top, bottom);
 }
 
 void TextEditor::ensurePositionVisible(int position, int contextLines) {
-    LinePlace place = cache_->place(position);
-    if (isShown(place)) {
-        return;
-    }
-    for (int i = 0; i < contextLines && cache_->previous(place); ++i) {
-    }
-    setTopPlace(place);
+    lines_->reveal(cache_->place(position), contextLines);
+    viewMoved();
 }
 
 void TextEditor::ensureCursorVisible() {
-    LinePlace place = cache_->place(position_);
-    if (place < topPlace()) {
-        setTopPlace(place);
-        return;
-    }
-    if (isShown(place)) {
-        return;
-    }
-    qreal height = cache_->visualLine(place).height();
-    const qreal room = viewport()->height() - kTop;
-    for (LinePlace above = place; cache_->previous(above);) {
-        height += cache_->visualLine(above).height();
-        if (height > room) {
-            break;
-        }
-        place = above;
-    }
-    setTopPlace(place);
+    lines_->revealNearest(cache_->place(position_));
+    viewMoved();
 }
 
 QRect TextEditor::positionRect(int position) const {
@@ -406,7 +333,8 @@ void TextEditor::paintEvent(QPaintEvent* event) {
 }
 
 void TextEditor::updateFormat() {
-    const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
+    lines_->setHeight(viewport()->height());
+    const qreal width = std::max<qreal>(1, viewport()->width() - 2 * ViewportLines::kMargin);
     cache_->setFormat(font(), width, kTabStop);
     updateScrollBar();
     viewport()->update();
@@ -414,6 +342,7 @@ void TextEditor::updateFormat() {
 
 void TextEditor::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    lines_->setHeight(viewport()->height());
     updateFormat();
 }
 

@@ -17,6 +17,7 @@ class CaretMotion;
 class EditorScrollBar;
 class LayoutCache;
 class QMenu;
+class ViewportLines;
 struct LinePlace;
 
 // A plain-text editor for texts of any shape: many short lines, one line of hundreds of
@@ -96,6 +97,8 @@ public:
     int topLine() const;
     // Scrolls so that visual line line is the top line (as far as the text reaches).
     void setTopLine(int line);
+    // Scrolls by lines visual lines, up when negative.
+    void scrollByLines(int lines);
     // A jump: scrolls, when position is not shown, so that its line is shown with contextLines
     // visual lines above it (fewer at the top of the text).
     void ensurePositionVisible(int position, int contextLines = 0);
@@ -165,9 +168,8 @@ private:
     bool editForKey(QKeyEvent* event, bool ctrl);
 
     LinePlace topPlace() const;
-    void setTopPlace(LinePlace place);
-    void scrollLines(int lines);
-    bool isShown(const LinePlace& place) const;
+    // The view scrolled: repaint and show it on the scroll bar.
+    void viewMoved();
     static bool showsPosition(const VisualLine& line, int position);
     int linesPerPage() const;
     void updateFormat();
@@ -182,6 +184,7 @@ private:
     std::unique_ptr<TextDocument> document_;
     std::unique_ptr<LayoutCache> cache_;
     std::unique_ptr<CaretMotion> motion_;
+    std::unique_ptr<ViewportLines> lines_;
     EditorScrollBar* bar_;
     EditorUnderlay* underlay_ = nullptr;
 
@@ -194,9 +197,6 @@ private:
     QBasicTimer blink_;
     QString preedit_;
 
-    // Where the top line shown starts; it moves with the edits before it, so that laying out
-    // lines above it never moves the text shown.
-    mutable int topPosition_ = 0;
     bool syncingBar_ = false;
     bool scrollBarPending_ = false;
 

@@ -13,6 +13,7 @@
 #include "TextDocument.h"
 #include "TextEditor.h"
 #include "TextSteps.h"
+#include "ViewportLines.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ bool TextEditor::moveForKey(int key, bool shift, bool ctrl) {
             to = down ? motion_->cursorDown(position_, column, page)
                       : motion_->cursorUp(position_, column, page);
             keepColumn = true;
-            scrollLines(down ? page : -page);
+            lines_->scrollBy(down ? page : -page);
             break;
         }
         default:

@@ -152,7 +152,7 @@ void TextEditor::autoScrollStep() {
     const int height = viewport()->height();
     const int distance = y < 0 ? -y : y - height + 1;
     const int lines = std::clamp(distance / 10 + 1, 1, 20);
-    scrollLines(y < 0 ? -lines : lines);
+    scrollByLines(y < 0 ? -lines : lines);
     extendDragTo(QPoint(lastMouse_.x(), std::clamp(y, 0, height - 1)));
 }
 
