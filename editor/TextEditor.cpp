@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "CaretMotion.h"
+#include "EditorMouse.h"
 #include "EditorScrollBar.h"
 #include "LayoutCache.h"
 #include "TextDocument.h"
@@ -44,7 +45,8 @@ TextEditor::TextEditor(QWidget* parent)
       cache_(std::make_unique<LayoutCache>(*document_)),
       motion_(std::make_unique<CaretMotion>(*document_, *cache_)),
       lines_(std::make_unique<ViewportLines>(*cache_)),
-      bar_(new EditorScrollBar(this)) {
+      bar_(new EditorScrollBar(this)),
+      mouse_(new EditorMouse(*this)) {
     TextEditorAccessible::install();
     setVerticalScrollBar(bar_);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -385,10 +387,6 @@ void TextEditor::timerEvent(QTimerEvent* event) {
         if (!r.isEmpty()) {
             viewport()->update(r.adjusted(-2, 0, 4, 0));
         }
-        return;
-    }
-    if (event->timerId() == autoScroll_.timerId()) {
-        autoScrollStep();
         return;
     }
     QAbstractScrollArea::timerEvent(event);

@@ -14,6 +14,7 @@
 #include "VisualLine.h"
 
 class CaretMotion;
+class EditorMouse;
 class EditorScrollBar;
 class LayoutCache;
 class QMenu;
@@ -154,8 +155,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    enum class Drag { None, Selecting, MaybeDragging, Words, Lines };
-
     void contentsChange(int position, int removed, int added);
     void setSelectionInternal(int anchor, int position, bool keepColumn);
     // A caret movement by the user: the anchor stays when extending.
@@ -177,10 +176,6 @@ private:
     void scheduleScrollBarUpdate();
     void restartBlink();
 
-    void extendDragTo(const QPoint& point);
-    void autoScrollStep();
-    void startDrag();
-
     std::unique_ptr<TextDocument> document_;
     std::unique_ptr<LayoutCache> cache_;
     std::unique_ptr<CaretMotion> motion_;
@@ -200,15 +195,6 @@ private:
     bool syncingBar_ = false;
     bool scrollBarPending_ = false;
 
-    Drag drag_ = Drag::None;
-    QPoint pressPoint_;
-    QPoint lastMouse_;
-    int selectAnchorStart_ = 0;  // the word or line a double or triple click selected first
-    int selectAnchorEnd_ = 0;
-    QBasicTimer autoScroll_;
-    QBasicTimer tripleClick_;
-    QPoint tripleClickPoint_;
-    int draggedFrom_ = -1;  // the text this editor is dragging out
-    int draggedTo_ = -1;
+    EditorMouse* mouse_;     // a child
     int dropPosition_ = -1;  // the caret shown while text is dragged over the editor
 };
