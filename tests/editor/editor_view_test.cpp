@@ -80,7 +80,8 @@ private slots:
                                << QList<int>{0, 4, 8};
         QTest::newRow("combining") << QStringLiteral("e\u0301a") << QList<int>{0, 2, 3};
         QTest::newRow("surrogate pair") << QStringLiteral("\U00020000中") << QList<int>{0, 2, 3};
-        QTest::newRow("Hangul jamo") << QStringLiteral("\u1100\u1161\u11A8한") << QList<int>{0, 3, 4};
+        QTest::newRow("Hangul jamo")
+            << QStringLiteral("\u1100\u1161\u11A8한") << QList<int>{0, 3, 4};
         QTest::newRow("line break") << QStringLiteral("a\nb") << QList<int>{0, 1, 2, 3};
     }
     void arrowsStepByGrapheme() {
@@ -268,6 +269,31 @@ private slots:
         QVERIFY(!e.positionRect(e.cursorPosition()).isEmpty());
     }
 
+    // 20 lines, a huge line and 20 lines pasted, then typing: every line shown follows the one
+    // before it, down to the end of the text.
+    void shownLinesFollowEachOther() {
+        TextEditor& e = open(QString());
+        const QString lines = repeat(QStringLiteral("a normal line\n"), 20);
+        QApplication::clipboard()->setText(lines + repeat(QStringLiteral("huge "), 300000) +
+                                           QStringLiteral("\n") + lines);
+        key(Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClicks(&e, QStringLiteral("typed"));
+        for (int top : {0, 15, 19, 20, 25}) {
+            e.setTopLine(top);
+            e.viewport()->repaint();
+            const std::vector<VisualLine> shown = e.shownLines(0, e.viewport()->height());
+            QVERIFY(shown.size() > 5);
+            for (std::size_t i = 1; i < shown.size(); ++i) {
+                QCOMPARE(shown[i].start, shown[i - 1].end() + (shown[i - 1].breakAfter ? 1 : 0));
+                QCOMPARE(shown[i].top(), shown[i - 1].bottom());
+            }
+        }
+        key(Qt::Key_End, Qt::ControlModifier);
+        const std::vector<VisualLine> shown = e.shownLines(0, e.viewport()->height());
+        QCOMPARE(shown.back().end(), e.document().length());
+        QCOMPARE(e.document().text(shown.back().start, 5), QStringLiteral("typed"));
+    }
+
     void tabMovesTheFocus() {
         QWidget window;
         auto* editor = new TextEditor(&window);
@@ -351,8 +377,7 @@ private slots:
         QVERIFY(bar->pageStep() > 0);
         QVERIFY(bar->maximum() > 1000);
         QWheelEvent wheel(QPointF(50, 50), e.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
-                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(e.viewport(), &wheel);
         QCOMPARE(e.topLine(), QApplication::wheelScrollLines());
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -491,7 +516,8 @@ private slots:
         QCOMPARE(underlay.starts[1], 4);
         QVERIFY(marks.painted > 0);
         const QRect groove = e.editorScrollBar()->groove();
-        QTest::mouseClick(e.editorScrollBar(), Qt::LeftButton, {}, groove.center() - QPoint(groove.width() / 2 - 1, 0));
+        QTest::mouseClick(e.editorScrollBar(), Qt::LeftButton, {},
+                          groove.center() - QPoint(groove.width() / 2 - 1, 0));
         QCOMPARE(marks.pressedAt, groove.center().y());
         QCOMPARE(e.topLine(), 0);  // the strip took the click, not the bar
         e.setUnderlay(nullptr);
@@ -551,7 +577,8 @@ private slots:
 
     // Random edits through the view, checked against a plain string after every step.
     void randomEditsMatchAPlainModel() {
-        const QString huge = repeat(QStringLiteral("abcd ") + kFamily + QStringLiteral("中 "), 1200);
+        const QString huge =
+            repeat(QStringLiteral("abcd ") + kFamily + QStringLiteral("中 "), 1200);
         QString start = QStringLiteral("one\n") + huge + QStringLiteral("\nshort\n") + huge;
         TextEditor& e = open(start);
         std::u16string model(reinterpret_cast<const char16_t*>(start.utf16()), start.size());
@@ -604,7 +631,8 @@ private slots:
             QVERIFY2(now.size() == static_cast<qsizetype>(model.size()) &&
                          std::equal(model.begin(), model.end(),
                                     reinterpret_cast<const char16_t*>(now.utf16())),
-                     qPrintable(QStringLiteral("step %1 action %2 at %3").arg(step).arg(action).arg(at)));
+                     qPrintable(
+                         QStringLiteral("step %1 action %2 at %3").arg(step).arg(action).arg(at)));
             if (step % 25 == 0) {
                 e.ensureCursorVisible();
                 QVERIFY(!e.positionRect(e.cursorPosition()).isEmpty());
