@@ -33,10 +33,12 @@ double rssMb() {
 
 // A line of web-page-like text: words, tags, Chinese, about units long.
 QString pageLine(int units, int seed) {
-    static const QString parts[] = {
-        QStringLiteral("<div class=\"item\">"), QStringLiteral("function(a,b){return a+b;} "),
-        QStringLiteral("正则表达式测试文本 "), QStringLiteral("lorem ipsum dolor sit amet "),
-        QStringLiteral("{\"key\":\"value\",\"n\":12345},"), QStringLiteral("</div>\t")};
+    static const QString parts[] = {QStringLiteral("<div class=\"item\">"),
+                                    QStringLiteral("function(a,b){return a+b;} "),
+                                    QStringLiteral("正则表达式测试文本 "),
+                                    QStringLiteral("lorem ipsum dolor sit amet "),
+                                    QStringLiteral("{\"key\":\"value\",\"n\":12345},"),
+                                    QStringLiteral("</div>\t")};
     QString s;
     s.reserve(units + 64);
     for (int i = seed; s.size() < units; ++i) {
@@ -84,7 +86,8 @@ struct Stats {
         if (ms.empty()) {
             return;
         }
-        std::sort(ms.begin(), ms.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
+        std::sort(ms.begin(), ms.end(),
+                  [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
         std::printf("    %-26s median %7.2f ms   worst %7.2f ms (CPU %6.2f)   (%zu)\n", kind,
                     ms[ms.size() / 2].wall, ms.back().wall, ms.back().cpu, ms.size());
     }
@@ -135,8 +138,9 @@ void run(const Shape& shape) {
     QApplication::processEvents();
     std::printf("%s: %lld units in %d lines (made in %.0f ms)\n", shape.name,
                 static_cast<long long>(units), editor.document().lineCount(), makeMs);
-    std::printf("    show %.1f ms   RSS %.0f MB (%.0f MB before; limit 2 x UTF-16 + 60 = %.0f MB)\n",
-                showMs, rssMb(), rssBefore, 2.0 * units * 2 / 1e6 + 60);
+    std::printf(
+        "    show %.1f ms   RSS %.0f MB (%.0f MB before; limit 2 x UTF-16 + 60 = %.0f MB)\n",
+        showMs, rssMb(), rssBefore, 2.0 * units * 2 / 1e6 + 60);
 
     TextDocument& document = editor.document();
     // The caret in the middle of the longest line.
@@ -204,7 +208,8 @@ int main(int argc, char** argv) {
         editor.setWindowTitle(QStringLiteral("editor"));
         editor.resize(648, 400);
         const QString lines = manyLines(1500, 60);
-        editor.setPlainText(lines + emojiLine(300) + pageLine(3000000, 2) + QLatin1Char('\n') + lines);
+        editor.setPlainText(lines + emojiLine(300) + pageLine(3000000, 2) + QLatin1Char('\n') +
+                            lines);
         editor.show();
         return app.exec();
     }
@@ -236,6 +241,16 @@ int main(int argc, char** argv) {
              return pageLine(static_cast<int>(5 * mb / scale), 0) + QLatin1Char('\n') +
                     pageLine(static_cast<int>(5 * mb / scale), 3) + QLatin1Char('\n') +
                     pageLine(static_cast<int>(5 * mb / scale), 4);
+         }},
+        {"a line without spaces (base64)",
+         [&] {
+             QString s(static_cast<int>(20 * mb / scale), QLatin1Char('A'));
+             for (qsizetype i = 0; i < s.size(); ++i) {
+                 s[i] = QLatin1Char(
+                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[(i * 7919) %
+                                                                                        64]);
+             }
+             return s;
          }},
         {"a line of emoji sequences", [&] { return emojiLine(static_cast<int>(4 * mb / scale)); }},
     };

@@ -1,5 +1,7 @@
 #include "CaretMotion.h"
 
+#include <Qt>
+
 #include "GraphemeSteps.h"
 #include "LayoutCache.h"
 #include "TextDocument.h"
@@ -58,4 +60,33 @@ int CaretMotion::cursorDown(int position, qreal x, int lines) const {
         }
     }
     return TextRenderer::xToCursor(layouts_.visualLine(place), x);
+}
+
+CaretMotion::Move CaretMotion::forKey(int key, bool ctrl, bool shift, int position,
+                                      int selectionStart, int selectionEnd, qreal x,
+                                      int page) const {
+    // Left and Right without Shift or Ctrl leave a selection at its edge.
+    const bool collapse = selectionStart != selectionEnd && !shift && !ctrl;
+    switch (key) {
+        case Qt::Key_Left:
+            return {collapse ? selectionStart
+                             : (ctrl ? wordPrevious(position) : characterPrevious(position))};
+        case Qt::Key_Right:
+            return {collapse ? selectionEnd
+                             : (ctrl ? wordNext(position) : characterNext(position))};
+        case Qt::Key_Up:
+            return {cursorUp(position, x), true};
+        case Qt::Key_Down:
+            return {cursorDown(position, x), true};
+        case Qt::Key_Home:
+            return {ctrl ? 0 : lineStart(position)};
+        case Qt::Key_End:
+            return {ctrl ? document_.length() : lineEnd(position)};
+        case Qt::Key_PageUp:
+            return {cursorUp(position, x, page), true};
+        case Qt::Key_PageDown:
+            return {cursorDown(position, x, page), true};
+        default:
+            return {};
+    }
 }
