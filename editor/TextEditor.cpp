@@ -174,10 +174,6 @@ void TextEditor::setShowWhitespaceMarks(bool show) {
 
 // Scrolling.
 
-LinePlace TextEditor::topPlace() const {
-    return lines_->top();
-}
-
 int TextEditor::topLine() const {
     return static_cast<int>(std::min<long long>(INT32_MAX, lines_->topNumber()));
 }
@@ -397,24 +393,44 @@ bool TextEditor::focusNextPrevChild(bool next) {
 }
 
 bool TextEditor::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::ShortcutOverride && isEditingKey(static_cast<QKeyEvent*>(event))) {
         // Editing keys belong to the editor, not to a shortcut of the window.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key == QKeySequence::Undo || key == QKeySequence::Redo || key == QKeySequence::Copy ||
-            key == QKeySequence::Cut || key == QKeySequence::Paste ||
-            key == QKeySequence::SelectAll || mods == Qt::NoModifier || mods == Qt::ShiftModifier ||
-            (mods.testFlag(Qt::ControlModifier) &&
-             (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
-              key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
-              key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
-              key->key() == Qt::Key_Y || key->key() == Qt::Key_Z))) {
-            if (key->key() != Qt::Key_Escape && key->key() != Qt::Key_Tab &&
-                key->key() != Qt::Key_Backtab) {
-                event->accept();
-                return true;
-            }
-        }
+        event->accept();
+        return true;
     }
     return QAbstractScrollArea::event(event);
+}
+
+bool TextEditor::isEditingKey(QKeyEvent* key) {
+    if (key == QKeySequence::Undo || key == QKeySequence::Redo || key == QKeySequence::Copy ||
+        key == QKeySequence::Cut || key == QKeySequence::Paste || key == QKeySequence::SelectAll) {
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    if (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) {
+        return false;
+    }
+    switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Insert:
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return !ctrl;
+        case Qt::Key_Y:
+        case Qt::Key_Z:
+            return ctrl;
+        default:
+            return !ctrl && !key->text().isEmpty() && key->text().at(0).isPrint();
+    }
 }

@@ -19,7 +19,6 @@ class EditorScrollBar;
 class LayoutCache;
 class QMenu;
 class ViewportLines;
-struct LinePlace;
 
 // A plain-text editor for texts of any shape: many short lines, one line of hundreds of
 // megabytes, or both. Its text is a TextDocument (UTF-16, every line break one LF). Lines wrap
@@ -164,9 +163,10 @@ private:
     void typeText(const QString& text);
     void erase(bool forward, bool word);
     bool moveForKey(int key, bool shift, bool ctrl);
+    // Whether the editor takes key rather than a shortcut of the window.
+    static bool isEditingKey(QKeyEvent* key);
     bool editForKey(QKeyEvent* event, bool ctrl);
 
-    LinePlace topPlace() const;
     // The view scrolled: repaint and show it on the scroll bar.
     void viewMoved();
     static bool showsPosition(const VisualLine& line, int position);

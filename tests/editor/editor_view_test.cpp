@@ -12,6 +12,7 @@
 #include <QTextBoundaryFinder>
 
 #include <QAccessible>
+#include <QAction>
 #include <QMimeData>
 #include <QPainter>
 
@@ -309,6 +310,32 @@ private slots:
         QTRY_VERIFY(editor->hasFocus());
         QVERIFY(editor->toPlainText().isEmpty());
         QVERIFY(other->toPlainText().isEmpty());
+    }
+
+    // Editing keys go to the editor before a window's shortcuts; other keys do not.
+    void editingKeysBeatWindowShortcuts() {
+        QWidget window;
+        auto* e = new TextEditor(&window);
+        e->document().resetText(QStringLiteral("abc"));
+        int undoShortcut = 0;
+        int refresh = 0;
+        auto* undo = new QAction(&window);
+        undo->setShortcut(QKeySequence::Undo);
+        QObject::connect(undo, &QAction::triggered, [&] { ++undoShortcut; });
+        auto* f5 = new QAction(&window);
+        f5->setShortcut(Qt::Key_F5);
+        QObject::connect(f5, &QAction::triggered, [&] { ++refresh; });
+        window.addActions({undo, f5});
+        window.show();
+        e->setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(e->hasFocus());
+        QTest::keyClicks(e, QStringLiteral("x"));
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e->toPlainText(), QStringLiteral("abc"));
+        QCOMPARE(undoShortcut, 0);
+        QTest::keyClick(e, Qt::Key_F5);
+        QCOMPARE(refresh, 1);
     }
 
     void plainTextPropertyReadOnlyAndSignals() {
