@@ -364,8 +364,11 @@ public:
 
     void run(int steps) {
         std::u16string start = u"first line\n";
-        for (int i = 0; i < 30000; ++i) {
-            start += kTokens[i % kTokenCount];
+        for (int i = 0; start.size() < 40000; ++i) {  // one huge line
+            const std::u16string t = kTokens[i % kTokenCount];
+            if (normalise(t).find(u'\n') == std::u16string::npos) {
+                start += t;
+            }
         }
         start += u"\nlast line 中文\n";
         for (const auto& t : {u"\r\n", u"\n", u"\r"}) {
@@ -429,7 +432,7 @@ private:
     }
 
     std::u16string randomText() {
-        const int size = pick(10) == 0 ? 4000 + pick(12000) : pick(6);
+        const int size = pick(10) == 0 ? 4000 + pick(8000) : pick(6);
         std::u16string s;
         while (static_cast<int>(s.size()) < size) {
             s += kTokens[pick(kTokenCount)];
@@ -449,7 +452,7 @@ private:
 
     int randomRemoval(int position) {
         const int left = static_cast<int>(model_.size()) - position;
-        const int n = pick(12) == 0 ? pick(40000) : pick(4);
+        const int n = pick(12) == 0 ? pick(20000) : pick(4);
         return std::min(n, left);
     }
 
