@@ -32,6 +32,26 @@ void ViewportLines::scrollBy(long long lines) {
     for (long long i = 0; i > lines && layouts_.previous(place); --i) {
     }
     setTop(place);
+    if (lines > 0) {
+        keepTextBelowTop();
+    }
+}
+
+void ViewportLines::keepTextBelowTop() {
+    // Walks down from the top; when the text ends before the viewport does, the last line
+    // becomes the bottom one.
+    LinePlace place = top();
+    qreal y = kTop;
+    for (;;) {
+        y += layouts_.visualLine(place).height();
+        if (y >= height_) {
+            return;
+        }
+        if (!layouts_.next(place)) {
+            break;
+        }
+    }
+    revealNearestFromBelow(place);
 }
 
 void ViewportLines::scrollTo(long long number, int nearLines) {
@@ -40,6 +60,7 @@ void ViewportLines::scrollTo(long long number, int nearLines) {
         scrollBy(diff);
     } else {
         setTop(layouts_.placeAt(number));
+        keepTextBelowTop();
     }
 }
 
@@ -96,6 +117,10 @@ void ViewportLines::revealNearest(LinePlace place) {
     if (isShown(place)) {
         return;
     }
+    revealNearestFromBelow(place);
+}
+
+void ViewportLines::revealNearestFromBelow(LinePlace place) {
     // The place as the bottom line: as many lines above it as fit.
     qreal height = layouts_.visualLine(place).height();
     for (LinePlace above = place; layouts_.previous(above);) {

@@ -43,6 +43,11 @@ public:
     void revealNearest(LinePlace place);
 
 private:
+    // Makes place the bottom line.
+    void revealNearestFromBelow(LinePlace place);
+    // Scrolls back when the text ends above the viewport's bottom.
+    void keepTextBelowTop();
+
     LayoutCache& layouts_;
     qreal height_ = 0;
     mutable int topPosition_ = 0;

@@ -513,6 +513,27 @@ private slots:
         QCOMPARE(e.shownLines(0, 20).front().start, e.document().lineStart(10));
     }
 
+    // Laying out a long line above the top changes the number of lines above it, not the text
+    // shown at the top.
+    void topTextStaysWhenLinesAboveAreLaidOut() {
+        const QString huge = repeat(QStringLiteral("中文 and words "), 4000);
+        TextEditor& e = open(huge + QStringLiteral("\n") + repeat(QStringLiteral("row\n"), 200));
+        const int estimated = e.visualLineCount();
+        e.setTopLine(estimated - 100);
+        const int topStart = e.shownLines(0, 20).front().start;
+        for (int p = 0; p < huge.size(); p += 3000) {
+            e.visualLineOf(p);  // lays out every piece of the huge line
+        }
+        QVERIFY(e.visualLineCount() != estimated);
+        e.viewport()->repaint();
+        QCOMPARE(e.shownLines(0, 20).front().start, topStart);
+        QTRY_COMPARE(e.editorScrollBar()->value(), e.topLine());
+        // PageDown at the end keeps the last line at the bottom of the view.
+        key(Qt::Key_End, Qt::ControlModifier);
+        key(Qt::Key_PageDown, Qt::NoModifier, 3);
+        QVERIFY(e.shownLines(0, e.viewport()->height()).size() > 5);
+    }
+
     void underlayAndScrollBarMarks() {
         struct Underlay : EditorUnderlay {
             std::vector<int> starts;
