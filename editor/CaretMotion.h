@@ -28,6 +28,16 @@ public:
     int cursorUp(int position, qreal x, int lines = 1) const;
     int cursorDown(int position, qreal x, int lines = 1) const;
 
+    // Where a movement key takes the caret at position, with the selection [selectionStart,
+    // selectionEnd) and the column x that Up and Down keep; page is the number of lines
+    // PageUp and PageDown move. position -1 for a key that moves nothing.
+    struct Move {
+        int position = -1;
+        bool keepsColumn = false;  // Up, Down, PageUp and PageDown keep x
+    };
+    Move forKey(int key, bool ctrl, bool shift, int position, int selectionStart, int selectionEnd,
+                qreal x, int page) const;
+
 private:
     const TextDocument& document_;
     LayoutCache& layouts_;

@@ -18,8 +18,7 @@ void EditorScrollBar::setMarks(ScrollBarMarks* marks) {
 QRect EditorScrollBar::groove() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove,
-                                   this);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
 }
 
 void EditorScrollBar::paintEvent(QPaintEvent* event) {

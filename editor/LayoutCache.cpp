@@ -8,7 +8,9 @@
 
 #include "TextDocument.h"
 
-LayoutCache::LayoutCache(const TextDocument& document) : document_(document) { reset(); }
+LayoutCache::LayoutCache(const TextDocument& document) : document_(document), index_(document) {
+    reset();
+}
 
 void LayoutCache::setFormat(const QFont& font, qreal width, qreal tabStop) {
     width = std::max<qreal>(1, width);
@@ -23,92 +25,33 @@ void LayoutCache::setFormat(const QFont& font, qreal width, qreal tabStop) {
     reset();
 }
 
-int LayoutCache::estimate(int units) const {
-    return std::max(1, (units + unitsPerLine_ - 1) / unitsPerLine_);
-}
-
-int LayoutCache::lineLength(int line) const {
-    return document_.lineEnd(line) - document_.lineStart(line);
-}
-
 void LayoutCache::reset() {
     kept_.clear();
     keptUnits_ = 0;
-    pieces_.clear();
-    const int lines = document_.lineCount();
-    // Line starts read in order: each line's end is the next one's start less one.
-    int start = 0;
-    std::vector<int> huge;
-    counts_.reset(lines, [&](int line) {
-        const int end = line + 1 < lines ? document_.lineStart(line + 1) - 1 : document_.length();
-        const int length = end - start;
-        start = end + 1;
-        if (length > LinePieces::kSplit) {
-            huge.push_back(line);
+    index_.reset(unitsPerLine_);
+}
+
+void LayoutCache::edited(int position, int removed, int added) {
+    const VisualLineIndex::Edit edit = index_.edited(position, removed, added);
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        const bool inLines = it->line >= edit.firstLine && it->line <= edit.lastOldLine;
+        if (inLines && it->piece >= edit.firstPiece && it->piece <= edit.lastOldPiece) {
+            keptUnits_ -= static_cast<int>(it->layout->text().size());
+            it = kept_.erase(it);
+            continue;
         }
-        return estimate(length);
-    });
-    for (int line : huge) {
-        countLine(line);
+        if (inLines && it->piece > edit.lastOldPiece) {
+            it->piece += edit.pieceShift;
+        } else if (it->line > edit.lastOldLine) {
+            it->line += edit.lineShift;
+        }
+        ++it;
     }
-}
-
-void LayoutCache::countLine(int line) {
-    const int length = lineLength(line);
-    if (length <= LinePieces::kSplit) {
-        pieces_.erase(line);
-        counts_.set(line, estimate(length), false);
-        return;
-    }
-    LinePieces& pieces = pieces_[line];
-    pieces.cut(document_, document_.lineStart(line), length,
-               [this](int n) { return estimate(n); });
-    counts_.set(line, static_cast<int>(pieces.total()), false);
-}
-
-const LinePieces* LayoutCache::piecesOf(int line) const {
-    const auto it = pieces_.find(line);
-    return it == pieces_.end() ? nullptr : &it->second;
-}
-
-int LayoutCache::pieceCount(int line) const {
-    const LinePieces* p = piecesOf(line);
-    return p ? p->size() : 1;
-}
-
-int LayoutCache::pieceStart(int line, int piece) const {
-    const LinePieces* p = piecesOf(line);
-    return document_.lineStart(line) + (p ? p->start(piece) : 0);
-}
-
-int LayoutCache::pieceEnd(int line, int piece) const {
-    const LinePieces* p = piecesOf(line);
-    return p ? document_.lineStart(line) + p->end(piece) : document_.lineEnd(line);
-}
-
-int LayoutCache::pieceOf(int line, int position) const {
-    const LinePieces* p = piecesOf(line);
-    return p ? p->pieceOf(position - document_.lineStart(line)) : 0;
-}
-
-int LayoutCache::pieceLines(int line, int piece) const {
-    const LinePieces* p = piecesOf(line);
-    return p ? p->count(piece) : counts_.count(line);
 }
 
 bool LayoutCache::isLaidOut(int line, int piece) const {
     return std::any_of(kept_.begin(), kept_.end(),
                        [&](const Kept& k) { return k.line == line && k.piece == piece; });
-}
-
-void LayoutCache::setPieceCount(int line, int piece, int count) {
-    const auto it = pieces_.find(line);
-    if (it == pieces_.end()) {
-        counts_.set(line, count, true);
-        return;
-    }
-    it->second.setCount(piece, count, true);
-    counts_.set(line, static_cast<int>(it->second.total()), true);
 }
 
 std::shared_ptr<QTextLayout> LayoutCache::make(int line, int piece) const {
@@ -145,14 +88,14 @@ std::shared_ptr<const QTextLayout> LayoutCache::layout(int line, int piece) {
         if (k.line == line && k.piece == piece) {
             k.used = ++clock_;
             if (pieceLines(line, piece) != k.layout->lineCount()) {
-                setPieceCount(line, piece, k.layout->lineCount());
+                index_.setPieceCount(line, piece, k.layout->lineCount());
             }
             return k.layout;
         }
     }
     std::shared_ptr<QTextLayout> layout = make(line, piece);
     ++made_;
-    setPieceCount(line, piece, std::max(1, layout->lineCount()));
+    index_.setPieceCount(line, piece, std::max(1, layout->lineCount()));
     keptUnits_ += static_cast<int>(layout->text().size());
     kept_.push_back({line, piece, layout, ++clock_});
     trim();
@@ -162,8 +105,9 @@ std::shared_ptr<const QTextLayout> LayoutCache::layout(int line, int piece) {
 void LayoutCache::trim() {
     while (kept_.size() > 1 &&
            (keptUnits_ > kKeepUnits || static_cast<int>(kept_.size()) > kKeepLayouts)) {
-        auto oldest = std::min_element(kept_.begin(), kept_.end(),
-                                       [](const Kept& a, const Kept& b) { return a.used < b.used; });
+        auto oldest =
+            std::min_element(kept_.begin(), kept_.end(),
+                             [](const Kept& a, const Kept& b) { return a.used < b.used; });
         keptUnits_ -= static_cast<int>(oldest->layout->text().size());
         kept_.erase(oldest);
     }
@@ -197,139 +141,6 @@ void LayoutCache::setPreedit(int position, const QString& text) {
     dropAt(preeditAt_);
 }
 
-void LayoutCache::edited(int position, int removed, int added) {
-    const int newLines = document_.lineCount();
-    const int oldLines = counts_.size();
-    const int first = document_.lineOf(position);
-    const int addedBreaks = document_.lineOf(position + added) - first;
-    const int removedBreaks = oldLines - newLines + addedBreaks;
-    const auto est = [this](int n) { return estimate(n); };
-
-    if (addedBreaks == 0 && removedBreaks == 0) {
-        const int length = lineLength(first);
-        const auto it = pieces_.find(first);
-        if (it != pieces_.end() && length > LinePieces::kSplit) {
-            int a = 0;
-            int b = 0;
-            int moved = 0;
-            it->second.edit(document_, document_.lineStart(first),
-                            position - document_.lineStart(first), removed, added, est, &a, &b,
-                            &moved);
-            // The layouts of the pieces joined and cut anew go; the later ones move along.
-            drop(first, a, b - moved);
-            for (Kept& k : kept_) {
-                if (k.line == first && k.piece > b - moved) {
-                    k.piece += moved;
-                }
-            }
-            counts_.set(first, static_cast<int>(it->second.total()), false);
-        } else {
-            drop(first, 0, INT32_MAX);
-            countLine(first);
-        }
-        return;
-    }
-
-    // Lines were split or joined: the touched lines are made anew, from the pieces that lie
-    // wholly before or after the edit where they are long.
-    const int oldLast = first + removedBreaks;
-    std::map<int, LinePieces> moved;
-    std::unique_ptr<LinePieces> head;
-    std::unique_ptr<LinePieces> tail;
-    for (auto it = pieces_.begin(); it != pieces_.end();) {
-        if (it->first == first) {
-            head = std::make_unique<LinePieces>(std::move(it->second));
-        }
-        if (it->first == oldLast) {
-            tail = std::make_unique<LinePieces>(it->first == first ? *head
-                                                                   : std::move(it->second));
-        }
-        if (it->first > oldLast) {
-            moved.emplace(it->first + addedBreaks - removedBreaks, std::move(it->second));
-        } else if (it->first < first) {
-            moved.emplace(it->first, std::move(it->second));
-        }
-        it = pieces_.erase(it);
-    }
-    pieces_ = std::move(moved);
-    for (auto it = kept_.begin(); it != kept_.end();) {
-        if (it->line >= first && it->line <= oldLast) {
-            keptUnits_ -= static_cast<int>(it->layout->text().size());
-            it = kept_.erase(it);
-            continue;
-        }
-        if (it->line > oldLast) {
-            it->line += addedBreaks - removedBreaks;
-        }
-        ++it;
-    }
-
-    counts_.erase(first + 1, removedBreaks);
-    if (addedBreaks > 0) {
-        std::vector<int> fresh;
-        fresh.reserve(addedBreaks);
-        int start = document_.lineStart(first + 1);
-        for (int line = first + 1; line <= first + addedBreaks; ++line) {
-            const int end =
-                line + 1 < newLines ? document_.lineStart(line + 1) - 1 : document_.length();
-            fresh.push_back(estimate(end - start));
-            start = end + 1;
-        }
-        counts_.insert(first + 1, fresh);
-    }
-
-    const int headOffset = position - document_.lineStart(first);
-    const int newLast = first + addedBreaks;
-    const int tailEnd = document_.lineEnd(newLast);
-    for (const int line : {first, newLast}) {
-        const int length = lineLength(line);
-        if (length <= LinePieces::kSplit) {
-            counts_.set(line, estimate(length), false);
-            continue;
-        }
-        const LinePieces* before = line == first ? head.get() : nullptr;
-        const LinePieces* after = line == newLast ? tail.get() : nullptr;
-        int afterStart = 0;
-        int afterShift = 0;
-        if (after != nullptr) {
-            const int suffix = tailEnd - (position + added);
-            afterStart = after->length() - suffix + 1;
-            afterShift = (position + added - document_.lineStart(newLast)) - (afterStart - 1);
-        }
-        LinePieces& pieces = pieces_[line];
-        pieces.rebuild(document_, document_.lineStart(line), length, before, headOffset - 1,
-                       after, afterStart, afterShift, est);
-        counts_.set(line, static_cast<int>(pieces.total()), false);
-        if (first == newLast) {
-            break;
-        }
-    }
-    for (int line = first + 1; line < newLast; ++line) {
-        if (lineLength(line) > LinePieces::kSplit) {
-            countLine(line);
-        }
-    }
-}
-
-long long LayoutCache::totalLines() const { return std::max<long long>(1, counts_.total()); }
-
-long long LayoutCache::numberOf(const LinePlace& place) const {
-    const LinePieces* p = piecesOf(place.line);
-    return counts_.before(place.line) + (p ? p->before(place.piece) : 0) + place.sub;
-}
-
-LinePlace LayoutCache::placeAt(long long v) const {
-    LinePlace place;
-    int within = 0;
-    place.line = counts_.lineAt(v, &within);
-    if (const LinePieces* p = piecesOf(place.line)) {
-        place.piece = p->pieceAt(within, &place.sub);
-    } else {
-        place.sub = within;
-    }
-    return place;
-}
-
 LinePlace LayoutCache::place(int position) {
     position = std::clamp(position, 0, document_.length());
     LinePlace place;
@@ -351,7 +162,8 @@ LinePlace LayoutCache::estimatedPlace(int position) const {
     place.line = document_.lineOf(position);
     place.piece = pieceOf(place.line, position);
     const int offset = position - pieceStart(place.line, place.piece);
-    place.sub = std::min(offset / unitsPerLine_, std::max(0, pieceLines(place.line, place.piece) - 1));
+    place.sub = std::min(offset / index_.unitsPerLine(),
+                         std::max(0, pieceLines(place.line, place.piece) - 1));
     return place;
 }
 
@@ -415,8 +227,8 @@ VisualLine LayoutCache::visualLine(LinePlace& place) {
         v.start = v.layoutStart + shownFrom;
         v.length = shownTo - shownFrom;
     }
-    v.lastOfLine = place.piece + 1 == pieceCount(place.line) &&
-                   place.sub + 1 >= v.layout->lineCount();
+    v.lastOfLine =
+        place.piece + 1 == pieceCount(place.line) && place.sub + 1 >= v.layout->lineCount();
     v.breakAfter = v.lastOfLine && place.line + 1 < lineCount();
     v.origin = QPointF(0, -v.textLine.y());
     return v;
@@ -425,10 +237,10 @@ VisualLine LayoutCache::visualLine(LinePlace& place) {
 int LayoutCache::estimatedStart(const LinePlace& place) const {
     const int start = pieceStart(place.line, place.piece);
     for (const Kept& k : kept_) {
-        if (k.line == place.line && k.piece == place.piece && k.layout->preeditAreaText().isEmpty() &&
-            place.sub < k.layout->lineCount()) {
+        if (k.line == place.line && k.piece == place.piece &&
+            k.layout->preeditAreaText().isEmpty() && place.sub < k.layout->lineCount()) {
             return start + k.layout->lineAt(place.sub).textStart();
         }
     }
-    return std::min(pieceEnd(place.line, place.piece), start + place.sub * unitsPerLine_);
+    return std::min(pieceEnd(place.line, place.piece), start + place.sub * index_.unitsPerLine());
 }

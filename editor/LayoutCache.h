@@ -9,22 +9,10 @@
 #include <QString>
 #include <QTextLayout>
 
-#include "LineCounts.h"
-#include "LinePieces.h"
 #include "VisualLine.h"
+#include "VisualLineIndex.h"
 
 class TextDocument;
-
-// Where a visual line lies: its document line, the piece of that line (0 for a line not cut
-// into pieces, see LinePieces) and its number within the piece's layout.
-struct LinePlace {
-    int line = 0;
-    int piece = 0;
-    int sub = 0;
-
-    friend bool operator==(const LinePlace&, const LinePlace&) = default;
-    friend auto operator<=>(const LinePlace&, const LinePlace&) = default;
-};
 
 // The layouts of a document's lines, and the number of visual lines each line makes, at a
 // width and a font that the view hands over. Lines longer than LinePieces::kSplit are laid out
@@ -58,17 +46,15 @@ public:
     int preeditPosition() const { return preeditAt_; }
     const QString& preedit() const { return preedit_; }
 
-    int lineCount() const { return counts_.size(); }
-    int pieceCount(int line) const;
-    // The document positions where a piece starts and ends (its line's end for the last).
-    int pieceStart(int line, int piece) const;
-    int pieceEnd(int line, int piece) const;
-    // The piece of line that shows position; a position on a boundary belongs to the piece
-    // it starts.
-    int pieceOf(int line, int position) const;
-    // Visual lines of a piece or a line: exact when laid out, else estimated.
-    int pieceLines(int line, int piece) const;
-    int lineLines(int line) const { return counts_.count(line); }
+    // The lines and pieces, and their visual lines (exact when laid out, else estimated): see
+    // VisualLineIndex.
+    int lineCount() const { return index_.lineCount(); }
+    int pieceCount(int line) const { return index_.pieceCount(line); }
+    int pieceStart(int line, int piece) const { return index_.pieceStart(line, piece); }
+    int pieceEnd(int line, int piece) const { return index_.pieceEnd(line, piece); }
+    int pieceOf(int line, int position) const { return index_.pieceOf(line, position); }
+    int pieceLines(int line, int piece) const { return index_.pieceLines(line, piece); }
+    int lineLines(int line) const { return index_.lineLines(line); }
     bool isLaidOut(int line, int piece) const;
 
     // The layout of a piece, laid out now when it is not kept; its count becomes exact.
@@ -76,10 +62,10 @@ public:
 
     // The total of visual lines (at least 1) and the number of place's visual line, by the
     // counts as they stand.
-    long long totalLines() const;
-    long long numberOf(const LinePlace& place) const;
+    long long totalLines() const { return index_.totalLines(); }
+    long long numberOf(const LinePlace& place) const { return index_.numberOf(place); }
     // The place of visual line number v (clamped), estimated: nothing is laid out.
-    LinePlace placeAt(long long v) const;
+    LinePlace placeAt(long long v) const { return index_.placeAt(v); }
     // Where place's visual line starts: exact when its piece is laid out, else estimated.
     int estimatedStart(const LinePlace& place) const;
     // The place of the visual line that shows position: its piece laid out. estimatedPlace lays
@@ -107,15 +93,9 @@ private:
         std::uint64_t used;
     };
 
-    int estimate(int units) const;
-    int lineLength(int line) const;
-    // The pieces of line, or null for a line laid out whole.
-    const LinePieces* piecesOf(int line) const;
-    void setPieceCount(int line, int piece, int count);
     void drop(int line, int firstPiece, int lastPiece);
     void trim();
     std::shared_ptr<QTextLayout> make(int line, int piece) const;
-    void countLine(int line);
 
     const TextDocument& document_;
     QFont font_;
@@ -123,8 +103,7 @@ private:
     qreal tabStop_ = 80;
     int unitsPerLine_ = 16;
 
-    LineCounts counts_;
-    std::map<int, LinePieces> pieces_;  // the lines cut into pieces
+    VisualLineIndex index_;
     std::vector<Kept> kept_;
     std::uint64_t clock_ = 0;
     std::uint64_t made_ = 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-LineCounts::LineCounts() { chunks_.emplace_back(); }
+LineCounts::LineCounts() {
+    chunks_.emplace_back();
+}
 
 int LineCounts::chunkOf(int line, int* index) const {
     int c = 0;
@@ -92,7 +94,8 @@ void LineCounts::split(int c) {
     for (std::size_t i = 0; i < counts.size(); i += kChunk) {
         Chunk part;
         const std::size_t end = std::min(counts.size(), i + kChunk);
-        part.counts.assign(counts.begin() + static_cast<long>(i), counts.begin() + static_cast<long>(end));
+        part.counts.assign(counts.begin() + static_cast<long>(i),
+                           counts.begin() + static_cast<long>(end));
         for (std::uint32_t x : part.counts) {
             part.sum += x & ~kExact;
         }

@@ -89,7 +89,8 @@ void LinePieces::editCuts(const TextDocument& document, int lineStart, int offse
         to = end(b) + delta;
     }
     length_ += delta;
-    for (std::uint32_t c : std::vector<std::uint32_t>(counts_.begin() + a, counts_.begin() + b + 1)) {
+    for (std::uint32_t c :
+         std::vector<std::uint32_t>(counts_.begin() + a, counts_.begin() + b + 1)) {
         total_ -= c & ~kExact;
     }
     std::vector<int> tailStarts(starts_.begin() + b + 1, starts_.end());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,8 +13,8 @@ class TextDocument;
 // pieces is one QTextLayout could have made itself, and a copy holds no trace of it.
 class LinePieces {
 public:
-    static constexpr int kPiece = 4096;   // the nominal length of a piece
-    static constexpr int kSplit = 8192;   // lines longer than this are cut
+    static constexpr int kPiece = 4096;  // the nominal length of a piece
+    static constexpr int kSplit = 8192;  // lines longer than this are cut
     static constexpr int kSeek = 64;
 
     int size() const { return static_cast<int>(starts_.size()); }
@@ -68,9 +69,9 @@ public:
     // the pieces of a new line of length units, then cuts what they leave uncovered. For a line
     // made of parts of old lines by an edit that added or removed line breaks.
     template <typename Estimate>
-    void rebuild(const TextDocument& document, int lineStart, int length,
-                 const LinePieces* before, int beforeEnd, const LinePieces* after,
-                 int afterStart, int afterShift, Estimate estimate) {
+    void rebuild(const TextDocument& document, int lineStart, int length, const LinePieces* before,
+                 int beforeEnd, const LinePieces* after, int afterStart, int afterShift,
+                 Estimate estimate) {
         LinePieces fresh;
         fresh.length_ = length;
         int covered = 0;
@@ -81,6 +82,7 @@ public:
                 covered = before->end(i);
             }
         }
+        // The tail, gathered from its end backwards and then turned round.
         std::vector<int> tailStarts;
         std::vector<std::uint32_t> tailCounts;
         int tailStart = length;
@@ -90,10 +92,12 @@ public:
                 if (s < covered + kPiece / 4) {
                     break;
                 }
-                tailStarts.insert(tailStarts.begin(), s);
-                tailCounts.insert(tailCounts.begin(), after->counts_[i]);
+                tailStarts.push_back(s);
+                tailCounts.push_back(after->counts_[i]);
                 tailStart = s;
             }
+            std::reverse(tailStarts.begin(), tailStarts.end());
+            std::reverse(tailCounts.begin(), tailCounts.end());
         }
         const int middleFirst = fresh.size();
         fresh.appendCuts(document, lineStart, covered, tailStart);
@@ -131,8 +135,8 @@ private:
         }
     }
 
-    std::vector<int> starts_;             // starts_[0] == 0
-    std::vector<std::uint32_t> counts_;   // bit 31: exact
+    std::vector<int> starts_;            // starts_[0] == 0
+    std::vector<std::uint32_t> counts_;  // bit 31: exact
     long long total_ = 0;
     int length_ = 0;
 };

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include "TextScan.h"
 #include "TextStorage.h"
 #include "UndoHistory.h"
 
 namespace {
 
-// CR LF, a lone CR and U+2029 become LF; a text without them is shared, not copied.
+// CR LF, a lone CR and U+2029 become LF; a QString without them is shared, not copied.
 QString normalised(QStringView text) {
-    if (!text.contains(u'\r') && !text.contains(QChar(0x2029))) {
+    if (!TextScan::holdsOtherBreaks(text)) {
         return text.toString();
     }
     QString out;
@@ -32,7 +33,7 @@ QString normalised(QStringView text) {
 }
 
 QString normalised(const QString& text) {
-    if (!text.contains(u'\r') && !text.contains(QChar(0x2029))) {
+    if (!TextScan::holdsOtherBreaks(text)) {
         return text;
     }
     return normalised(QStringView(text));

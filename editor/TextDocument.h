@@ -104,7 +104,8 @@ public:
 
 signals:
     // Emitted after every change, like QTextDocument::contentsChange: removed units at position
-    // were replaced by added units.
+    // were replaced by added units. The text is already changed; a slot may read it but must not
+    // change it (an undo emits this once per edit of its step, in the middle of the step).
     void contentsChange(int position, int removed, int added);
     // Emitted after every change, after contentsChange.
     void contentsChanged();

@@ -12,17 +12,17 @@
 #include <QTimer>
 
 #include "CaretMotion.h"
+#include "EditorMouse.h"
 #include "EditorScrollBar.h"
 #include "LayoutCache.h"
 #include "TextDocument.h"
 #include "TextEditorAccessible.h"
 #include "TextRenderer.h"
 #include "TextSteps.h"
+#include "ViewportLines.h"
 
 namespace {
 
-constexpr int kMargin = 4;  // left and right of the text
-constexpr int kTop = 2;     // above the top line
 constexpr qreal kTabStop = 80;
 
 // Where position goes when removed units at at are replaced by added ones: it stays before an
@@ -44,7 +44,9 @@ TextEditor::TextEditor(QWidget* parent)
       document_(std::make_unique<TextDocument>()),
       cache_(std::make_unique<LayoutCache>(*document_)),
       motion_(std::make_unique<CaretMotion>(*document_, *cache_)),
-      bar_(new EditorScrollBar(this)) {
+      lines_(std::make_unique<ViewportLines>(*cache_)),
+      bar_(new EditorScrollBar(this)),
+      mouse_(new EditorMouse(*this)) {
     TextEditorAccessible::install();
     setVerticalScrollBar(bar_);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -65,14 +67,20 @@ TextEditor::TextEditor(QWidget* parent)
 
 TextEditor::~TextEditor() = default;
 
-TextDocument& TextEditor::document() { return *document_; }
-const TextDocument& TextEditor::document() const { return *document_; }
+TextDocument& TextEditor::document() {
+    return *document_;
+}
+const TextDocument& TextEditor::document() const {
+    return *document_;
+}
 
-QString TextEditor::toPlainText() const { return document_->toPlainText(); }
+QString TextEditor::toPlainText() const {
+    return document_->toPlainText();
+}
 
 void TextEditor::setPlainText(const QString& text) {
     document_->setPlainText(text);
-    topPosition_ = 0;
+    lines_->setTopPosition(0);
     setSelectionInternal(0, 0, false);
     updateScrollBar();
 }
@@ -83,8 +91,12 @@ void TextEditor::setReadOnly(bool readOnly) {
     viewport()->update();
 }
 
-int TextEditor::selectionStart() const { return std::min(anchor_, position_); }
-int TextEditor::selectionEnd() const { return std::max(anchor_, position_); }
+int TextEditor::selectionStart() const {
+    return std::min(anchor_, position_);
+}
+int TextEditor::selectionEnd() const {
+    return std::max(anchor_, position_);
+}
 
 QString TextEditor::selectedText() const {
     return document_->text(selectionStart(), selectionEnd() - selectionStart());
@@ -141,7 +153,7 @@ void TextEditor::contentsChange(int position, int removed, int added) {
     cache_->edited(position, removed, added);
     const int newAnchor = follow(anchor_, position, removed, added);
     const int newPosition = follow(position_, position, removed, added);
-    topPosition_ = follow(topPosition_, position, removed, added);
+    lines_->edited(position, removed, added);
     if (newAnchor != anchor_ || newPosition != position_) {
         setSelectionInternal(newAnchor, newPosition, false);
     }
@@ -162,14 +174,8 @@ void TextEditor::setShowWhitespaceMarks(bool show) {
 
 // Scrolling.
 
-LinePlace TextEditor::topPlace() const {
-    LinePlace place = cache_->place(topPosition_);
-    topPosition_ = cache_->visualLine(place).start;
-    return place;
-}
-
 int TextEditor::topLine() const {
-    return static_cast<int>(std::min<long long>(INT32_MAX, cache_->numberOf(topPlace())));
+    return static_cast<int>(std::min<long long>(INT32_MAX, lines_->topNumber()));
 }
 
 int TextEditor::visualLineCount() const {
@@ -177,7 +183,8 @@ int TextEditor::visualLineCount() const {
 }
 
 int TextEditor::linesPerPage() const {
-    return std::max(1, (viewport()->height() - kTop) / std::max(1, fontMetrics().lineSpacing()));
+    return std::max(1, (viewport()->height() - static_cast<int>(ViewportLines::kTop)) /
+                           std::max(1, fontMetrics().lineSpacing()));
 }
 
 void TextEditor::updateScrollBar() {
@@ -198,43 +205,26 @@ void TextEditor::scheduleScrollBarUpdate() {
     }
 }
 
-void TextEditor::setTopPlace(LinePlace place) {
-    topPosition_ = cache_->visualLine(place).start;
+void TextEditor::viewMoved() {
     viewport()->update();
     updateScrollBar();
 }
 
 void TextEditor::setTopLine(int line) {
-    LinePlace place = cache_->placeAt(std::max(0, line));
-    setTopPlace(place);
+    lines_->setTop(cache_->placeAt(std::max(0, line)));
+    viewMoved();
 }
 
-void TextEditor::scrollLines(int lines) {
-    LinePlace place = topPlace();
-    for (int i = 0; i < lines && cache_->next(place); ++i) {
-    }
-    for (int i = 0; i > lines && cache_->previous(place); --i) {
-    }
-    setTopPlace(place);
+void TextEditor::scrollByLines(int lines) {
+    lines_->scrollBy(lines);
+    viewMoved();
 }
 
 void TextEditor::scrollContentsBy(int /*dx*/, int dy) {
     if (syncingBar_ || dy == 0) {
         return;
     }
-    const long long target = bar_->value();
-    const long long current = cache_->numberOf(topPlace());
-    const long long diff = target - current;
-    LinePlace place = topPlace();
-    if (std::abs(diff) <= 4LL * linesPerPage()) {
-        for (long long i = 0; i < diff && cache_->next(place); ++i) {
-        }
-        for (long long i = 0; i > diff && cache_->previous(place); --i) {
-        }
-    } else {
-        place = cache_->placeAt(target);
-    }
-    topPosition_ = cache_->visualLine(place).start;
+    lines_->scrollTo(bar_->value(), 4 * linesPerPage());
     viewport()->update();
     if (!bar_->isSliderDown()) {
         scheduleScrollBarUpdate();
@@ -242,72 +232,17 @@ void TextEditor::scrollContentsBy(int /*dx*/, int dy) {
 }
 
 std::vector<VisualLine> TextEditor::shownLines(qreal top, qreal bottom) const {
-    std::vector<VisualLine> lines;
-    LinePlace place = topPlace();
-    qreal y = kTop;
-    const qreal height = viewport()->height();
-    while (y < height && y < bottom) {
-        VisualLine line = cache_->visualLine(place);
-        line.origin = QPointF(kMargin, y - line.textLine.y());
-        y += line.height();
-        if (line.bottom() > top) {
-            lines.push_back(std::move(line));
-        }
-        if (!cache_->next(place)) {
-            break;
-        }
-    }
-    return lines;
-}
-
-bool TextEditor::isShown(const LinePlace& target) const {
-    LinePlace place = topPlace();
-    qreal y = kTop;
-    const qreal height = viewport()->height();
-    for (;;) {
-        const VisualLine line = cache_->visualLine(place);
-        y += line.height();
-        if (y > height && place != topPlace()) {
-            return false;
-        }
-        if (place == target) {
-            return true;
-        }
-        if (place > target || !cache_->next(place)) {
-            return false;
-        }
-    }
+    return lines_->lines(top, bottom);
 }
 
 void TextEditor::ensurePositionVisible(int position, int contextLines) {
-    LinePlace place = cache_->place(position);
-    if (isShown(place)) {
-        return;
-    }
-    for (int i = 0; i < contextLines && cache_->previous(place); ++i) {
-    }
-    setTopPlace(place);
+    lines_->reveal(cache_->place(position), contextLines);
+    viewMoved();
 }
 
 void TextEditor::ensureCursorVisible() {
-    LinePlace place = cache_->place(position_);
-    if (place < topPlace()) {
-        setTopPlace(place);
-        return;
-    }
-    if (isShown(place)) {
-        return;
-    }
-    qreal height = cache_->visualLine(place).height();
-    const qreal room = viewport()->height() - kTop;
-    for (LinePlace above = place; cache_->previous(above);) {
-        height += cache_->visualLine(above).height();
-        if (height > room) {
-            break;
-        }
-        place = above;
-    }
-    setTopPlace(place);
+    lines_->revealNearest(cache_->place(position_));
+    viewMoved();
 }
 
 QRect TextEditor::positionRect(int position) const {
@@ -364,9 +299,18 @@ void TextEditor::paintEvent(QPaintEvent* event) {
     const int to = focused ? selectionEnd() : 0;
     QColor faint = palette().color(QPalette::Text);
     faint.setAlpha(90);
-    for (const VisualLine& line : lines) {
-        TextRenderer::paintLine(painter, line, palette(), from, to, exposed);
-        if (showWhitespace_) {
+    // The lines of one layout are painted together.
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t j = i + 1;
+        while (j < lines.size() && lines[j].layout == lines[i].layout) {
+            ++j;
+        }
+        TextRenderer::paintLines(painter, &lines[i], static_cast<int>(j - i), palette(), from, to,
+                                 exposed);
+        i = j;
+    }
+    if (showWhitespace_) {
+        for (const VisualLine& line : lines) {
             TextRenderer::paintWhitespace(painter, line, faint);
         }
     }
@@ -387,7 +331,8 @@ void TextEditor::paintEvent(QPaintEvent* event) {
 }
 
 void TextEditor::updateFormat() {
-    const qreal width = std::max(1, viewport()->width() - 2 * kMargin);
+    lines_->setHeight(viewport()->height());
+    const qreal width = std::max<qreal>(1, viewport()->width() - 2 * ViewportLines::kMargin);
     cache_->setFormat(font(), width, kTabStop);
     updateScrollBar();
     viewport()->update();
@@ -395,6 +340,7 @@ void TextEditor::updateFormat() {
 
 void TextEditor::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    lines_->setHeight(viewport()->height());
     updateFormat();
 }
 
@@ -439,35 +385,52 @@ void TextEditor::timerEvent(QTimerEvent* event) {
         }
         return;
     }
-    if (event->timerId() == autoScroll_.timerId()) {
-        autoScrollStep();
-        return;
-    }
     QAbstractScrollArea::timerEvent(event);
 }
 
-bool TextEditor::focusNextPrevChild(bool next) { return QAbstractScrollArea::focusNextPrevChild(next); }
+bool TextEditor::focusNextPrevChild(bool next) {
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
 
 bool TextEditor::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::ShortcutOverride && isEditingKey(static_cast<QKeyEvent*>(event))) {
         // Editing keys belong to the editor, not to a shortcut of the window.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key == QKeySequence::Undo || key == QKeySequence::Redo || key == QKeySequence::Copy ||
-            key == QKeySequence::Cut || key == QKeySequence::Paste ||
-            key == QKeySequence::SelectAll || mods == Qt::NoModifier ||
-            mods == Qt::ShiftModifier ||
-            (mods.testFlag(Qt::ControlModifier) &&
-             (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
-              key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
-              key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
-              key->key() == Qt::Key_Y || key->key() == Qt::Key_Z))) {
-            if (key->key() != Qt::Key_Escape && key->key() != Qt::Key_Tab &&
-                key->key() != Qt::Key_Backtab) {
-                event->accept();
-                return true;
-            }
-        }
+        event->accept();
+        return true;
     }
     return QAbstractScrollArea::event(event);
+}
+
+bool TextEditor::isEditingKey(QKeyEvent* key) {
+    if (key == QKeySequence::Undo || key == QKeySequence::Redo || key == QKeySequence::Copy ||
+        key == QKeySequence::Cut || key == QKeySequence::Paste || key == QKeySequence::SelectAll) {
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    if (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) {
+        return false;
+    }
+    switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Insert:
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return !ctrl;
+        case Qt::Key_Y:
+        case Qt::Key_Z:
+            return ctrl;
+        default:
+            return !ctrl && !key->text().isEmpty() && key->text().at(0).isPrint();
+    }
 }

@@ -14,10 +14,11 @@
 #include "VisualLine.h"
 
 class CaretMotion;
+class EditorMouse;
 class EditorScrollBar;
 class LayoutCache;
 class QMenu;
-struct LinePlace;
+class ViewportLines;
 
 // A plain-text editor for texts of any shape: many short lines, one line of hundreds of
 // megabytes, or both. Its text is a TextDocument (UTF-16, every line break one LF). Lines wrap
@@ -96,6 +97,8 @@ public:
     int topLine() const;
     // Scrolls so that visual line line is the top line (as far as the text reaches).
     void setTopLine(int line);
+    // Scrolls by lines visual lines, up when negative.
+    void scrollByLines(int lines);
     // A jump: scrolls, when position is not shown, so that its line is shown with contextLines
     // visual lines above it (fewer at the top of the text).
     void ensurePositionVisible(int position, int contextLines = 0);
@@ -151,8 +154,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    enum class Drag { None, Selecting, MaybeDragging, Words, Lines };
-
     void contentsChange(int position, int removed, int added);
     void setSelectionInternal(int anchor, int position, bool keepColumn);
     // A caret movement by the user: the anchor stays when extending.
@@ -162,12 +163,12 @@ private:
     void typeText(const QString& text);
     void erase(bool forward, bool word);
     bool moveForKey(int key, bool shift, bool ctrl);
+    // Whether the editor takes key rather than a shortcut of the window.
+    static bool isEditingKey(QKeyEvent* key);
     bool editForKey(QKeyEvent* event, bool ctrl);
 
-    LinePlace topPlace() const;
-    void setTopPlace(LinePlace place);
-    void scrollLines(int lines);
-    bool isShown(const LinePlace& place) const;
+    // The view scrolled: repaint and show it on the scroll bar.
+    void viewMoved();
     static bool showsPosition(const VisualLine& line, int position);
     int linesPerPage() const;
     void updateFormat();
@@ -175,13 +176,10 @@ private:
     void scheduleScrollBarUpdate();
     void restartBlink();
 
-    void extendDragTo(const QPoint& point);
-    void autoScrollStep();
-    void startDrag();
-
     std::unique_ptr<TextDocument> document_;
     std::unique_ptr<LayoutCache> cache_;
     std::unique_ptr<CaretMotion> motion_;
+    std::unique_ptr<ViewportLines> lines_;
     EditorScrollBar* bar_;
     EditorUnderlay* underlay_ = nullptr;
 
@@ -194,21 +192,9 @@ private:
     QBasicTimer blink_;
     QString preedit_;
 
-    // Where the top line shown starts; it moves with the edits before it, so that laying out
-    // lines above it never moves the text shown.
-    mutable int topPosition_ = 0;
     bool syncingBar_ = false;
     bool scrollBarPending_ = false;
 
-    Drag drag_ = Drag::None;
-    QPoint pressPoint_;
-    QPoint lastMouse_;
-    int selectAnchorStart_ = 0;  // the word or line a double or triple click selected first
-    int selectAnchorEnd_ = 0;
-    QBasicTimer autoScroll_;
-    QBasicTimer tripleClick_;
-    QPoint tripleClickPoint_;
-    int draggedFrom_ = -1;   // the text this editor is dragging out
-    int draggedTo_ = -1;
+    EditorMouse* mouse_;     // a child
     int dropPosition_ = -1;  // the caret shown while text is dragged over the editor
 };

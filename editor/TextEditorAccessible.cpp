@@ -43,7 +43,8 @@ void TextEditorAccessible::notifyText(TextEditor* editor, int position, int remo
         return;
     }
     if (removed > 0) {
-        QAccessibleTextRemoveEvent event(editor, position, QString(std::min(removed, kMaxRead), QLatin1Char(' ')));
+        QAccessibleTextRemoveEvent event(editor, position,
+                                         QString(std::min(removed, kMaxRead), QLatin1Char(' ')));
         QAccessible::updateAccessibility(&event);
     }
     if (added > 0) {
@@ -53,7 +54,9 @@ void TextEditorAccessible::notifyText(TextEditor* editor, int position, int remo
     }
 }
 
-TextEditor* TextEditorAccessible::editor() const { return static_cast<TextEditor*>(widget()); }
+TextEditor* TextEditorAccessible::editor() const {
+    return static_cast<TextEditor*>(widget());
+}
 
 void* TextEditorAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface) {
@@ -87,7 +90,9 @@ void TextEditorAccessible::selection(int selectionIndex, int* startOffset, int* 
     }
 }
 
-int TextEditorAccessible::selectionCount() const { return editor()->hasSelection() ? 1 : 0; }
+int TextEditorAccessible::selectionCount() const {
+    return editor()->hasSelection() ? 1 : 0;
+}
 
 void TextEditorAccessible::addSelection(int startOffset, int endOffset) {
     setSelection(0, startOffset, endOffset);
@@ -105,7 +110,9 @@ void TextEditorAccessible::setSelection(int selectionIndex, int startOffset, int
     }
 }
 
-int TextEditorAccessible::cursorPosition() const { return editor()->cursorPosition(); }
+int TextEditorAccessible::cursorPosition() const {
+    return editor()->cursorPosition();
+}
 
 void TextEditorAccessible::setCursorPosition(int position) {
     editor()->setCursorPosition(position);
@@ -173,7 +180,9 @@ QString TextEditorAccessible::textAfterOffset(int offset,
     return textAtOffset(end, boundaryType, startOffset, endOffset);
 }
 
-int TextEditorAccessible::characterCount() const { return editor()->document().length(); }
+int TextEditorAccessible::characterCount() const {
+    return editor()->document().length();
+}
 
 QRect TextEditorAccessible::characterRect(int offset) const {
     const QRect r = editor()->positionRect(offset);

@@ -13,6 +13,7 @@
 #include "TextDocument.h"
 #include "TextEditor.h"
 #include "TextSteps.h"
+#include "ViewportLines.h"
 
 namespace {
 
@@ -162,53 +163,17 @@ void TextEditor::keyPressEvent(QKeyEvent* event) {
 
 bool TextEditor::moveForKey(int key, bool shift, bool ctrl) {
     const qreal column = column_ >= 0 ? column_ : motion_->xOf(position_);
-    int to = -1;
-    bool keepColumn = false;
-    switch (key) {
-        case Qt::Key_Left:
-            if (hasSelection() && !shift && !ctrl) {
-                to = selectionStart();
-            } else {
-                to = ctrl ? motion_->wordPrevious(position_)
-                          : motion_->characterPrevious(position_);
-            }
-            break;
-        case Qt::Key_Right:
-            if (hasSelection() && !shift && !ctrl) {
-                to = selectionEnd();
-            } else {
-                to = ctrl ? motion_->wordNext(position_) : motion_->characterNext(position_);
-            }
-            break;
-        case Qt::Key_Up:
-            to = motion_->cursorUp(position_, column);
-            keepColumn = true;
-            break;
-        case Qt::Key_Down:
-            to = motion_->cursorDown(position_, column);
-            keepColumn = true;
-            break;
-        case Qt::Key_Home:
-            to = ctrl ? 0 : motion_->lineStart(position_);
-            break;
-        case Qt::Key_End:
-            to = ctrl ? document_->length() : motion_->lineEnd(position_);
-            break;
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown: {
-            const int page = std::max(1, linesPerPage() - 1);
-            const bool down = key == Qt::Key_PageDown;
-            to = down ? motion_->cursorDown(position_, column, page)
-                      : motion_->cursorUp(position_, column, page);
-            keepColumn = true;
-            scrollLines(down ? page : -page);
-            break;
-        }
-        default:
-            return false;
+    const int page = std::max(1, linesPerPage() - 1);
+    const CaretMotion::Move move = motion_->forKey(key, ctrl, shift, position_, selectionStart(),
+                                                   selectionEnd(), column, page);
+    if (move.position < 0) {
+        return false;
     }
-    moveCaret(to, shift, keepColumn);
-    if (keepColumn) {
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+        lines_->scrollBy(key == Qt::Key_PageDown ? page : -page);  // the view moves a page too
+    }
+    moveCaret(move.position, shift, move.keepsColumn);
+    if (move.keepsColumn) {
         column_ = column;
     }
     return true;
@@ -292,9 +257,9 @@ QVariant TextEditor::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImSurroundingText:
             return document_->text(from, to - from);
         case Qt::ImCurrentSelection:
-            return document_->text(std::max(selectionStart(), from),
-                                   std::max(0, std::min(selectionEnd(), to) -
-                                                   std::max(selectionStart(), from)));
+            return document_->text(
+                std::max(selectionStart(), from),
+                std::max(0, std::min(selectionEnd(), to) - std::max(selectionStart(), from)));
         case Qt::ImTextBeforeCursor:
             return document_->text(from, position_ - from);
         case Qt::ImTextAfterCursor:

@@ -29,31 +29,44 @@ int documentPosition(const VisualLine& line, int offset) {
 
 }  // namespace
 
-void TextRenderer::paintLine(QPainter& painter, const VisualLine& line, const QPalette& palette,
-                             int selectionStart, int selectionEnd, const QRectF& clip) {
-    const QRectF rect(clip.left(), line.top(), clip.width(), line.height());
-    const QRectF lineClip = rect.intersected(clip);
-    if (lineClip.isEmpty()) {
+void TextRenderer::paintLines(QPainter& painter, const VisualLine* lines, int count,
+                              const QPalette& palette, int selectionStart, int selectionEnd,
+                              const QRectF& clip) {
+    if (count <= 0) {
+        return;
+    }
+    const VisualLine& first = lines[0];
+    const VisualLine& last = lines[count - 1];
+    const QRectF area(clip.left(), first.top(), clip.width(), last.bottom() - first.top());
+    const QRectF drawn = area.intersected(clip);
+    if (drawn.isEmpty()) {
         return;
     }
     QList<QTextLayout::FormatRange> selections;
-    const int from = std::max(selectionStart, line.start);
-    const int to = std::min(selectionEnd, line.end());
+    const int from = std::max(selectionStart, first.start);
+    const int to = std::min(selectionEnd, last.end());
     if (from < to) {
         QTextLayout::FormatRange range;
-        range.start = layoutOffset(line, from);
-        range.length = layoutOffset(line, to) - range.start;
+        range.start = layoutOffset(first, from);
+        range.length = layoutOffset(first, to) - range.start;
         range.format.setBackground(palette.brush(QPalette::Highlight));
         range.format.setForeground(palette.brush(QPalette::HighlightedText));
         selections.append(range);
     }
+    painter.save();
+    painter.setClipRect(drawn, Qt::IntersectClip);
     painter.setPen(palette.color(QPalette::Text));
-    line.layout->draw(&painter, line.origin, selections, lineClip);
-    if (line.breakAfter && selectionStart <= line.end() && selectionEnd > line.end()) {
-        const qreal x = line.origin.x() + line.textLine.naturalTextWidth() + line.textLine.x();
-        const qreal space = QFontMetricsF(line.layout->font()).horizontalAdvance(QLatin1Char(' '));
-        painter.fillRect(QRectF(x, line.top(), space, line.height()),
-                         palette.brush(QPalette::Highlight));
+    first.layout->draw(&painter, first.origin, selections, drawn);
+    painter.restore();
+    for (int i = 0; i < count; ++i) {
+        const VisualLine& line = lines[i];
+        if (line.breakAfter && selectionStart <= line.end() && selectionEnd > line.end()) {
+            const qreal x = line.origin.x() + line.textLine.x() + line.textLine.naturalTextWidth();
+            const qreal space =
+                QFontMetricsF(line.layout->font()).horizontalAdvance(QLatin1Char(' '));
+            painter.fillRect(QRectF(x, line.top(), space, line.height()),
+                             palette.brush(QPalette::Highlight));
+        }
     }
 }
 
@@ -79,7 +92,8 @@ void TextRenderer::paintWhitespace(QPainter& painter, const VisualLine& line, co
         }
         const qreal x1 = cursorToX(line, line.layoutStart + i);
         const qreal x2 = cursorToX(line, line.layoutStart + i + 1);
-        const QString mark = c == QLatin1Char('\t') ? QStringLiteral("\u2192") : QStringLiteral("\u00B7");
+        const QString mark =
+            c == QLatin1Char('\t') ? QStringLiteral("\u2192") : QStringLiteral("\u00B7");
         const qreal w = metrics.horizontalAdvance(mark);
         painter.drawText(QPointF(c == QLatin1Char('\t') ? x1 : (x1 + x2 - w) / 2, baseline), mark);
     }
@@ -102,7 +116,8 @@ qreal TextRenderer::cursorToX(const VisualLine& line, int position) {
 }
 
 int TextRenderer::xToCursor(const VisualLine& line, qreal x) {
-    const int offset = line.textLine.xToCursor(x - line.origin.x(), QTextLine::CursorBetweenCharacters);
+    const int offset =
+        line.textLine.xToCursor(x - line.origin.x(), QTextLine::CursorBetweenCharacters);
     int position = std::clamp(documentPosition(line, offset), line.start, line.end());
     if (position == line.end() && !line.lastOfLine && line.length > 0) {
         // The end of a wrapped line is the next line's start: stay before the last grapheme.

@@ -12,11 +12,13 @@ class QPalette;
 // every line comes with its origin in the painter's coordinates.
 class TextRenderer {
 public:
-    // Paints line with [selectionStart, selectionEnd) (document positions) highlighted in
-    // palette's colours; a selection that runs on past a line break shows a space's width after
-    // the line's text. Paints only within clip.
-    static void paintLine(QPainter& painter, const VisualLine& line, const QPalette& palette,
-                          int selectionStart, int selectionEnd, const QRectF& clip);
+    // Paints count visual lines of one layout, top to bottom, with [selectionStart,
+    // selectionEnd) (document positions) highlighted in palette's colours; a selection that runs
+    // on past a line break shows a space's width after the line's text. Paints only within clip.
+    // The layout is drawn once, so that no glyph is drawn twice.
+    static void paintLines(QPainter& painter, const VisualLine* lines, int count,
+                           const QPalette& palette, int selectionStart, int selectionEnd,
+                           const QRectF& clip);
     // A faint mark for each tab (→), trailing space (·) and line break (↵) of line.
     static void paintWhitespace(QPainter& painter, const VisualLine& line, const QColor& color);
     // The caret at position of line, width pixels wide.

@@ -136,50 +136,7 @@ bool TextSteps::isGraphemeBoundary(const TextDocument& document, int position) {
 
 int TextSteps::graphemeStartAtOrBefore(const TextDocument& document, int position) {
     position = std::clamp(position, 0, document.length());
-    return isGraphemeBoundary(document, position) ? position
-                                                  : previousGrapheme(document, position);
-}
-
-int TextSteps::nextWord(const TextDocument& document, int position) {
-    const int length = document.length();
-    if (position >= length) {
-        return length;
-    }
-    position = std::max(0, position);
-    if (document.at(position) == QLatin1Char('\n')) {
-        return position + 1;
-    }
-    const Window w(document, position, 64, kWordSpan);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, w.text.constData() + w.safe,
-                               w.text.size() - w.safe);
-    finder.setPosition(position - w.from - w.safe);
-    for (qsizetype b = finder.toNextBoundary(); b != -1; b = finder.toNextBoundary()) {
-        if (b >= finder.string().size() ||
-            finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem)) {
-            return w.from + w.safe + static_cast<int>(b);
-        }
-    }
-    return std::max(w.end(), position + 1);
-}
-
-int TextSteps::previousWord(const TextDocument& document, int position) {
-    if (position <= 0) {
-        return 0;
-    }
-    position = std::min(position, document.length());
-    if (document.at(position - 1) == QLatin1Char('\n')) {
-        return position - 1;
-    }
-    const Window w(document, position, kWordSpan, 0);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, w.text.constData() + w.safe,
-                               w.text.size() - w.safe);
-    finder.setPosition(position - w.from - w.safe);
-    for (qsizetype b = finder.toPreviousBoundary(); b != -1; b = finder.toPreviousBoundary()) {
-        if (b == 0 || finder.boundaryReasons().testFlag(QTextBoundaryFinder::StartOfItem)) {
-            return w.from + w.safe + static_cast<int>(b);
-        }
-    }
-    return w.from + w.safe;
+    return isGraphemeBoundary(document, position) ? position : previousGrapheme(document, position);
 }
 
 std::pair<int, int> TextSteps::wordAt(const TextDocument& document, int position) {

@@ -4,10 +4,11 @@
 
 class TextDocument;
 
-// Grapheme and word steps over a document. Each reads a bounded window of text around the
-// position (a few hundred units, never a whole line) and runs QTextBoundaryFinder over it, from
-// a point where a grapheme surely begins (after a line break, or between two characters that
-// always part), so that a long line costs no more than a short one. A grapheme longer than the
+// Grapheme boundaries and words of a document, for cutting long lines into pieces and for a
+// double click (the caret's own steps are GraphemeSteps'). Each reads a bounded window of text
+// around the position (a few hundred units, never a whole line) and runs QTextBoundaryFinder over
+// it, from a point where a grapheme surely begins (after a line break, or between two characters
+// that always part), so that a long line costs no more than a short one. A grapheme longer than the
 // window (a run of hundreds of combining marks) is stepped through in window-sized parts.
 class TextSteps {
 public:
@@ -20,10 +21,6 @@ public:
     // position, or the grapheme boundary before it when it lies inside a grapheme.
     static int graphemeStartAtOrBefore(const TextDocument& document, int position);
 
-    // Ctrl+Right and Ctrl+Left: the start of the next word (or the end of the line, where the
-    // next line starts), and the start of the word before.
-    static int nextWord(const TextDocument& document, int position);
-    static int previousWord(const TextDocument& document, int position);
     // The word (or the run of other characters) at position, as a double click selects it.
     static std::pair<int, int> wordAt(const TextDocument& document, int position);
 };

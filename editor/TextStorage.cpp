@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "TextScan.h"
+
 namespace {
 
 // Below this many units an insertion is appended to the growing buffer; from it on it keeps its
@@ -9,9 +11,7 @@ namespace {
 constexpr qsizetype kOwnBuffer = 4096;
 
 void appendLfs(QStringView text, int offset, std::vector<int>& out) {
-    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) {
-        out.push_back(offset + static_cast<int>(i));
-    }
+    TextScan::forEachLf(text, [&](qsizetype i) { out.push_back(offset + static_cast<int>(i)); });
 }
 
 }  // namespace
@@ -113,6 +113,9 @@ QString TextStorage::toPlainText() const {
 TextStorage::Buffer* TextStorage::newBuffer(const QString& text) const {
     auto buffer = std::make_unique<Buffer>();
     buffer->text = text;
+    // Counted first so that the offsets of a page of millions of lines are allocated once, at
+    // their size.
+    buffer->lfs.reserve(TextScan::countLf(text));
     appendLfs(text, 0, buffer->lfs);
     buffers_.push_back(std::move(buffer));
     return buffers_.back().get();

@@ -11,7 +11,13 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
+#include <QAccessible>
+#include <QAction>
+#include <QMimeData>
+#include <QPainter>
+
 #include "EditorScrollBar.h"
+#include "ScrollBarMarks.h"
 #include "TextDocument.h"
 #include "TextEditor.h"
 
@@ -75,7 +81,8 @@ private slots:
                                << QList<int>{0, 4, 8};
         QTest::newRow("combining") << QStringLiteral("e\u0301a") << QList<int>{0, 2, 3};
         QTest::newRow("surrogate pair") << QStringLiteral("\U00020000中") << QList<int>{0, 2, 3};
-        QTest::newRow("Hangul jamo") << QStringLiteral("\u1100\u1161\u11A8한") << QList<int>{0, 3, 4};
+        QTest::newRow("Hangul jamo")
+            << QStringLiteral("\u1100\u1161\u11A8한") << QList<int>{0, 3, 4};
         QTest::newRow("line break") << QStringLiteral("a\nb") << QList<int>{0, 1, 2, 3};
     }
     void arrowsStepByGrapheme() {
@@ -263,6 +270,31 @@ private slots:
         QVERIFY(!e.positionRect(e.cursorPosition()).isEmpty());
     }
 
+    // 20 lines, a huge line and 20 lines pasted, then typing: every line shown follows the one
+    // before it, down to the end of the text.
+    void shownLinesFollowEachOther() {
+        TextEditor& e = open(QString());
+        const QString lines = repeat(QStringLiteral("a normal line\n"), 20);
+        QApplication::clipboard()->setText(lines + repeat(QStringLiteral("huge "), 300000) +
+                                           QStringLiteral("\n") + lines);
+        key(Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClicks(&e, QStringLiteral("typed"));
+        for (int top : {0, 15, 19, 20, 25}) {
+            e.setTopLine(top);
+            e.viewport()->repaint();
+            const std::vector<VisualLine> shown = e.shownLines(0, e.viewport()->height());
+            QVERIFY(shown.size() > 5);
+            for (std::size_t i = 1; i < shown.size(); ++i) {
+                QCOMPARE(shown[i].start, shown[i - 1].end() + (shown[i - 1].breakAfter ? 1 : 0));
+                QCOMPARE(shown[i].top(), shown[i - 1].bottom());
+            }
+        }
+        key(Qt::Key_End, Qt::ControlModifier);
+        const std::vector<VisualLine> shown = e.shownLines(0, e.viewport()->height());
+        QCOMPARE(shown.back().end(), e.document().length());
+        QCOMPARE(e.document().text(shown.back().start, 5), QStringLiteral("typed"));
+    }
+
     void tabMovesTheFocus() {
         QWidget window;
         auto* editor = new TextEditor(&window);
@@ -278,6 +310,32 @@ private slots:
         QTRY_VERIFY(editor->hasFocus());
         QVERIFY(editor->toPlainText().isEmpty());
         QVERIFY(other->toPlainText().isEmpty());
+    }
+
+    // Editing keys go to the editor before a window's shortcuts; other keys do not.
+    void editingKeysBeatWindowShortcuts() {
+        QWidget window;
+        auto* e = new TextEditor(&window);
+        e->document().resetText(QStringLiteral("abc"));
+        int undoShortcut = 0;
+        int refresh = 0;
+        auto* undo = new QAction(&window);
+        undo->setShortcut(QKeySequence::Undo);
+        QObject::connect(undo, &QAction::triggered, [&] { ++undoShortcut; });
+        auto* f5 = new QAction(&window);
+        f5->setShortcut(Qt::Key_F5);
+        QObject::connect(f5, &QAction::triggered, [&] { ++refresh; });
+        window.addActions({undo, f5});
+        window.show();
+        e->setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(e->hasFocus());
+        QTest::keyClicks(e, QStringLiteral("x"));
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e->toPlainText(), QStringLiteral("abc"));
+        QCOMPARE(undoShortcut, 0);
+        QTest::keyClick(e, Qt::Key_F5);
+        QCOMPARE(refresh, 1);
     }
 
     void plainTextPropertyReadOnlyAndSignals() {
@@ -346,8 +404,7 @@ private slots:
         QVERIFY(bar->pageStep() > 0);
         QVERIFY(bar->maximum() > 1000);
         QWheelEvent wheel(QPointF(50, 50), e.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
-                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(e.viewport(), &wheel);
         QCOMPARE(e.topLine(), QApplication::wheelScrollLines());
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -434,9 +491,142 @@ private slots:
         QCOMPARE(e.cursorPosition(), 600001);
     }
 
+    void jumpsAndVisualLineNumbers() {
+        QStringList lines;
+        for (int i = 0; i < 300; ++i) {
+            lines << QStringLiteral("line %1").arg(i, 3, 10, QLatin1Char('0'));
+        }
+        TextEditor& e = open(lines.join(QLatin1Char('\n')));
+        const int target = e.document().lineStart(200);
+        QVERIFY(e.positionRect(target).isEmpty());
+        e.ensurePositionVisible(target, 3);
+        QCOMPARE(e.topLine(), 197);
+        QVERIFY(!e.positionRect(target).isEmpty());
+        QCOMPARE(e.positionAt(e.positionRect(target).center()), target);
+        QCOMPARE(e.visualLineOf(target), 200);
+        QCOMPARE(e.estimatedVisualLineOf(target), 200);
+        QCOMPARE(e.estimatedPositionOfVisualLine(200), target);
+        e.ensurePositionVisible(target + 2, 3);  // already shown: stays
+        QCOMPARE(e.topLine(), 197);
+        e.setTopLine(10);
+        QCOMPARE(e.editorScrollBar()->value(), 10);
+        QCOMPARE(e.shownLines(0, 20).front().start, e.document().lineStart(10));
+    }
+
+    // Laying out a long line above the top changes the number of lines above it, not the text
+    // shown at the top.
+    void topTextStaysWhenLinesAboveAreLaidOut() {
+        const QString huge = repeat(QStringLiteral("中文 and words "), 4000);
+        TextEditor& e = open(huge + QStringLiteral("\n") + repeat(QStringLiteral("row\n"), 200));
+        const int estimated = e.visualLineCount();
+        e.setTopLine(estimated - 100);
+        const int topStart = e.shownLines(0, 20).front().start;
+        for (int p = 0; p < huge.size(); p += 3000) {
+            e.visualLineOf(p);  // lays out every piece of the huge line
+        }
+        QVERIFY(e.visualLineCount() != estimated);
+        e.viewport()->repaint();
+        QCOMPARE(e.shownLines(0, 20).front().start, topStart);
+        QTRY_COMPARE(e.editorScrollBar()->value(), e.topLine());
+        // PageDown at the end keeps the last line at the bottom of the view.
+        key(Qt::Key_End, Qt::ControlModifier);
+        key(Qt::Key_PageDown, Qt::NoModifier, 3);
+        QVERIFY(e.shownLines(0, e.viewport()->height()).size() > 5);
+    }
+
+    void underlayAndScrollBarMarks() {
+        struct Underlay : EditorUnderlay {
+            std::vector<int> starts;
+            void paintUnder(QPainter& painter, const QRect&,
+                            const std::vector<VisualLine>& lines) override {
+                starts.clear();
+                for (const VisualLine& l : lines) {
+                    starts.push_back(l.start);
+                    painter.fillRect(QRectF(l.xOf(l.start), l.top(), 5, l.height()), Qt::red);
+                }
+            }
+        } underlay;
+        struct Marks : ScrollBarMarks {
+            int painted = 0;
+            int pressedAt = -1;
+            void paintMarks(QPainter&, const QRect&) override { ++painted; }
+            QRect strip(const QRect& groove) const override {
+                return QRect(groove.left(), groove.top(), 3, groove.height());
+            }
+            void pressStrip(int y, const QRect&) override { pressedAt = y; }
+        } marks;
+        TextEditor& e = open(repeat(QStringLiteral("row\n"), 400));
+        e.setUnderlay(&underlay);
+        e.editorScrollBar()->setMarks(&marks);
+        e.viewport()->repaint();
+        e.editorScrollBar()->repaint();
+        QCOMPARE(underlay.starts.front(), 0);
+        QCOMPARE(underlay.starts[1], 4);
+        QVERIFY(marks.painted > 0);
+        const QRect groove = e.editorScrollBar()->groove();
+        QTest::mouseClick(e.editorScrollBar(), Qt::LeftButton, {},
+                          groove.center() - QPoint(groove.width() / 2 - 1, 0));
+        QCOMPARE(marks.pressedAt, groove.center().y());
+        QCOMPARE(e.topLine(), 0);  // the strip took the click, not the bar
+        e.setUnderlay(nullptr);
+        e.editorScrollBar()->setMarks(nullptr);
+    }
+
+    void dragSelectionScrollsAtTheEdge() {
+        TextEditor& e = open(repeat(QStringLiteral("some line of text\n"), 300));
+        QTest::mousePress(e.viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(30, e.viewport()->height() + 30),
+                         e.viewport()->mapToGlobal(QPointF(30, e.viewport()->height() + 30)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e.viewport(), &move);
+        QTRY_VERIFY(e.topLine() > 5);
+        QTest::mouseRelease(e.viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+        QVERIFY(e.selectionEnd() > e.document().lineStart(5));
+        QCOMPARE(e.anchor(), e.document().lineStart(0) + 2);
+    }
+
+    void dropInsertsText() {
+        TextEditor& e = open(QStringLiteral("hello world"));
+        QMimeData data;
+        data.setText(QStringLiteral("big "));
+        const QPoint at = pointOf(6);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e.viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e.viewport(), &drop);
+        QCOMPARE(e.toPlainText(), QStringLiteral("hello big world"));
+        QCOMPARE(e.selectedText(), QStringLiteral("big "));
+        e.undo();
+        QCOMPARE(e.toPlainText(), QStringLiteral("hello world"));
+    }
+
+    void accessibleTextReadsThroughTheDocument() {
+        TextEditor& e = open(QStringLiteral("first line\nsecond 中文"));
+        e.setSelection(6, 10);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&e);
+        QVERIFY(a != nullptr);
+        QAccessibleTextInterface* text = a->textInterface();
+        QVERIFY(text != nullptr);
+        QCOMPARE(text->characterCount(), e.document().length());
+        QCOMPARE(text->text(11, 17), QStringLiteral("second"));
+        QCOMPARE(text->cursorPosition(), 10);
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 6);
+        QCOMPARE(end, 10);
+        QCOMPARE(text->textAtOffset(13, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("second"));
+        QCOMPARE(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("first line\n"));
+        text->setCursorPosition(3);
+        QCOMPARE(e.cursorPosition(), 3);
+    }
+
     // Random edits through the view, checked against a plain string after every step.
     void randomEditsMatchAPlainModel() {
-        const QString huge = repeat(QStringLiteral("abcd ") + kFamily + QStringLiteral("中 "), 1200);
+        const QString huge =
+            repeat(QStringLiteral("abcd ") + kFamily + QStringLiteral("中 "), 1200);
         QString start = QStringLiteral("one\n") + huge + QStringLiteral("\nshort\n") + huge;
         TextEditor& e = open(start);
         std::u16string model(reinterpret_cast<const char16_t*>(start.utf16()), start.size());
@@ -489,7 +679,8 @@ private slots:
             QVERIFY2(now.size() == static_cast<qsizetype>(model.size()) &&
                          std::equal(model.begin(), model.end(),
                                     reinterpret_cast<const char16_t*>(now.utf16())),
-                     qPrintable(QStringLiteral("step %1 action %2 at %3").arg(step).arg(action).arg(at)));
+                     qPrintable(
+                         QStringLiteral("step %1 action %2 at %3").arg(step).arg(action).arg(at)));
             if (step % 25 == 0) {
                 e.ensureCursorVisible();
                 QVERIFY(!e.positionRect(e.cursorPosition()).isEmpty());

@@ -34,8 +34,8 @@ std::vector<bool> boundaries(const QString& text) {
 // The pieces of line cover it without gaps, start on grapheme boundaries and their layouts hold
 // exactly its text.
 void checkPieces(LayoutCache& cache, const TextDocument& document, int line) {
-    const QString text = document.text(document.lineStart(line),
-                                       document.lineEnd(line) - document.lineStart(line));
+    const QString text =
+        document.text(document.lineStart(line), document.lineEnd(line) - document.lineStart(line));
     const std::vector<bool> at = boundaries(text);
     QString joined;
     int expected = document.lineStart(line);
@@ -113,8 +113,9 @@ private slots:
 
     void anEditDropsOnlyTheLayoutsItTouched() {
         TextDocument document;
-        document.resetText(repeat(QStringLiteral("line\n"), 250) + repeat(QStringLiteral("abcd "), 40000) +
-                           QStringLiteral("\n") + repeat(QStringLiteral("line\n"), 250));
+        document.resetText(repeat(QStringLiteral("line\n"), 250) +
+                           repeat(QStringLiteral("abcd "), 40000) + QStringLiteral("\n") +
+                           repeat(QStringLiteral("line\n"), 250));
         LayoutCache cache(document);
         cache.setFormat(QFont(), 300, 80);
         follow(document, cache);
@@ -171,6 +172,7 @@ private slots:
         document.replace(document.lineEnd(2), 1, QString());  // join the two huge lines
         document.replace(lineStart + 10, 0, QStringLiteral("x\ny\nz"));
         document.replace(lineStart + 70000, 30000, QString());
+        document.replace(lineStart + 5, 0, QStringLiteral("a\n") + huge + QStringLiteral("\nb"));
         for (int line = 0; line < document.lineCount(); ++line) {
             checkPieces(cache, document, line);
         }

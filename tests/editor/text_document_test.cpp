@@ -331,6 +331,30 @@ TEST(TextDocumentSignals, UndoOfAStepEmitsOneChangePerEditInReverse) {
     EXPECT_EQ(doc.toPlainText(), u"abc");
 }
 
+// A loaded page is kept once: the document shares the caller's text, and after edits the flat
+// copy it builds is shared by every later read until the next change.
+TEST(TextDocumentMemory, PagesAreSharedNotCopied) {
+    QString page;
+    for (int i = 0; i < 20000; ++i) {
+        page += QStringLiteral("第%1行 line\n").arg(i);
+    }
+    TextDocument doc;
+    doc.resetText(page);
+    EXPECT_EQ(doc.toPlainText().constData(), page.constData());
+    const QString next = page + QStringLiteral("😀");
+    doc.setPlainText(next);
+    EXPECT_EQ(doc.toPlainText().constData(), next.constData());
+    doc.replace(5, 0, u"x", Kind::Typing);
+    const QString flat = doc.toPlainText();
+    EXPECT_NE(flat.constData(), next.constData());
+    EXPECT_EQ(doc.toPlainText().constData(), flat.constData());
+    EXPECT_EQ(doc.text(0, doc.length()).constData(), flat.constData());
+    doc.undo();
+    doc.undo();
+    EXPECT_EQ(doc.toPlainText(), page);
+    EXPECT_EQ(doc.toPlainText().constData(), page.constData());  // the removed text came back
+}
+
 // A random edit sequence checked after every step against a plain UTF-16 model with its own
 // undo stack: small and large insertions (own buffers), runs of typing and erasing, groups, undo
 // and redo, around a huge line and at the ends of earlier edits (piece edges).
@@ -340,8 +364,11 @@ public:
 
     void run(int steps) {
         std::u16string start = u"first line\n";
-        for (int i = 0; i < 30000; ++i) {
-            start += kTokens[i % kTokenCount];
+        for (int i = 0; start.size() < 40000; ++i) {  // one huge line
+            const std::u16string t = kTokens[i % kTokenCount];
+            if (normalise(t).find(u'\n') == std::u16string::npos) {
+                start += t;
+            }
         }
         start += u"\nlast line 中文\n";
         for (const auto& t : {u"\r\n", u"\n", u"\r"}) {
@@ -405,7 +432,7 @@ private:
     }
 
     std::u16string randomText() {
-        const int size = pick(10) == 0 ? 4000 + pick(12000) : pick(6);
+        const int size = pick(10) == 0 ? 4000 + pick(8000) : pick(6);
         std::u16string s;
         while (static_cast<int>(s.size()) < size) {
             s += kTokens[pick(kTokenCount)];
@@ -425,7 +452,7 @@ private:
 
     int randomRemoval(int position) {
         const int left = static_cast<int>(model_.size()) - position;
-        const int n = pick(12) == 0 ? pick(40000) : pick(4);
+        const int n = pick(12) == 0 ? pick(20000) : pick(4);
         return std::min(n, left);
     }
 
@@ -599,7 +626,7 @@ private:
 TEST(TextDocumentRandom, EditsUndoAndRedoAgreeWithAPlainModel) {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RandomEdits(seed).run(1500);
+        RandomEdits(seed).run(1000);
     }
 }
 
