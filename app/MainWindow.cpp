@@ -18,12 +18,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextDocument>
 
 #include "AboutWindow.h"
 #include "BuilderHandler.h"
 #include "BuilderWindowView.h"
 #include "CopyHandler.h"
+#include "EditorControl.h"
 #include "ExportHandler.h"
 #include "FetchRunner.h"
 #include "MatchHighlight.h"
@@ -36,7 +36,7 @@
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
 #include "SourceFetchView.h"
-#include "SuperEditor.h"
+#include "TextDocument.h"
 #include "WindowKeys.h"
 
 namespace {
@@ -150,9 +150,9 @@ void MainWindow::bindEvents() {
                 [stepPages, step] { stepPages(step); });
     }
     connect(c_.按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
-    connect(c_.超级编辑框2->document(), &QTextDocument::contentsChanged, runner_.get(),
+    connect(&c_.超级编辑框2->document(), &TextDocument::contentsChanged, runner_.get(),
             &MatchRunner::sourceChanged);
-    connect(c_.超级编辑框2->document(), &QTextDocument::contentsChange, results_,
+    connect(&c_.超级编辑框2->document(), &TextDocument::contentsChange, results_,
             &ResultsModel::sourceEdited);
     connect(c_.按钮7, &QPushButton::clicked, this, [this] { copy_->copyPattern(); });
     connect(c_.按钮12, &QPushButton::clicked, this, [this] { copy_->copyCode(); });

@@ -26,7 +26,7 @@
 #include "MatchRunner.h"
 #include "ResultsModel.h"
 #include "SourceText.h"
-#include "SuperEditor.h"
+#include "EditorControl.h"
 #include "Timing.h"
 #include "UserDialogs.h"
 
@@ -151,9 +151,9 @@ int main(int argc, char** argv) {
     Frame frame;
     MainWindow* window = loadMainWindow(frame, dialogs);
     dialogs.setOwner(window);
-    window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"))
+    window->findChild<EditorControl*>(QStringLiteral("超级编辑框2"))
         ->setPlainText(makeSource(megabytes));
-    window->findChild<SuperEditor*>(QStringLiteral("超级编辑框1"))
+    window->findChild<EditorControl*>(QStringLiteral("超级编辑框1"))
         ->setPlainText(QStringLiteral("(\\w)(\\w*)"));
     window->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
     waitFor([&] { return window->matchRunner().activeRuns() == 0; });

@@ -25,7 +25,7 @@
 #include "MainWindow.h"
 #include "MatchRunner.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
+#include "EditorControl.h"
 #include "WindowHarness.h"
 
 class KeysAndExportTest : public QObject {
@@ -41,7 +41,7 @@ private:
         return ui_->control<W>(name);
     }
     QTableView* table() const { return control<QTableView>("超级列表框1"); }
-    SuperEditor* editor(const char* name) const { return control<SuperEditor>(name); }
+    EditorControl* editor(const char* name) const { return control<EditorControl>(name); }
     ResultsModel& model() const { return ui_->window->resultsModel(); }
     ExportHandler& exporter() const { return ui_->window->exportHandler(); }
     int page() const { return control<QTabWidget>("选择夹1")->currentIndex(); }
@@ -162,9 +162,9 @@ private slots:
 
     void enterInThePatternStillBreaksTheLine() {
         setInputs(QStringLiteral("a"), QStringLiteral("a"));
-        SuperEditor* pattern = editor("超级编辑框1");
+        EditorControl* pattern = editor("超级编辑框1");
         pattern->setFocus();
-        pattern->moveCursor(QTextCursor::End);
+        pattern->setCursorPosition(pattern->document().length());
         QTest::keyClick(pattern, Qt::Key_Return);
         QCOMPARE(pattern->plainText(), QStringLiteral("a\n"));
         QTest::qWait(0);
@@ -180,8 +180,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), table());
         QTest::keyClick(table(), Qt::Key_Return);
         QCOMPARE(page(), 0);
-        QCOMPARE(editor("超级编辑框2")->textCursor().selectionStart(), 3);
-        QCOMPARE(editor("超级编辑框2")->textCursor().selectedText(), QStringLiteral("a1"));
+        QCOMPARE(editor("超级编辑框2")->selectionStart(), 3);
+        QCOMPARE(editor("超级编辑框2")->TextEditor::selectedText(), QStringLiteral("a1"));
     }
 
     // Shift/Ctrl+click, Shift+arrows and Ctrl+A select rows; Ctrl+C copies them as tab-separated
@@ -201,7 +201,7 @@ private slots:
                                                     "5\tk5=\tk5\t\r\n"));
         // Enter jumps to the current row's match (row 5).
         QTest::keyClick(table(), Qt::Key_Return);
-        QCOMPARE(editor("超级编辑框2")->textCursor().selectedText(), QStringLiteral("k5="));
+        QCOMPARE(editor("超级编辑框2")->TextEditor::selectedText(), QStringLiteral("k5="));
         control<QTabWidget>("选择夹1")->setCurrentIndex(1);
 
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rowCentre(0));
