@@ -181,6 +181,19 @@ void run(const Shape& shape) {
             firstMove.add(timeKey(editor, Qt::Key_Down));
         }
     }
+    {
+        // A paste of 10 M units in many lines in the middle of the text, shown.
+        const QString paste = manyLines(10 * 1000 * 1000, 80);
+        editor.setCursorPosition(middle);
+        const Timing t = timed([&] {
+            editor.insertPlainText(paste);
+            editor.viewport()->repaint();
+        });
+        std::printf("    paste of %lld units shown in %.1f ms (CPU %.1f)\n",
+                    static_cast<long long>(paste.size()), t.wall, t.cpu);
+        firstMove.add(timeKey(editor, Qt::Key_Down));
+        editor.undo();
+    }
     typed.print("typed letter");
     backspace.print("Backspace");
     enter.print("Enter in the longest line");
