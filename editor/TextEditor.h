@@ -193,6 +193,7 @@ private:
     bool caretOn_ = false;
     QBasicTimer blink_;
     QString preedit_;
+    int preeditCursor_ = 0;  // the caret within the preedit text; -1 when the input method hides it
 
     bool syncingBar_ = false;
     bool scrollBarPending_ = false;
