@@ -221,7 +221,9 @@ int main(int argc, char** argv) {
         editor.setWindowTitle(QStringLiteral("editor"));
         editor.resize(648, 400);
         const QString lines = manyLines(1500, 60);
-        editor.setPlainText(lines + emojiLine(300) + pageLine(3000000, 2) + QLatin1Char('\n') +
+        editor.setShowWhitespaceMarks(app.arguments().contains(QStringLiteral("--marks")));
+        editor.setPlainText(QStringLiteral("tab\there  \n正则表达式 中文繁體 한국어  \n\n") +
+                            lines + emojiLine(300) + pageLine(3000000, 2) + QLatin1Char('\n') +
                             lines);
         editor.show();
         return app.exec();
