@@ -181,6 +181,19 @@ void run(const Shape& shape) {
             firstMove.add(timeKey(editor, Qt::Key_Down));
         }
     }
+    {
+        // A paste of 10 M units in many lines in the middle of the text, shown.
+        const QString paste = manyLines(10 * 1000 * 1000, 80);
+        editor.setCursorPosition(middle);
+        const Timing t = timed([&] {
+            editor.insertPlainText(paste);
+            editor.viewport()->repaint();
+        });
+        std::printf("    paste of %lld units shown in %.1f ms (CPU %.1f)\n",
+                    static_cast<long long>(paste.size()), t.wall, t.cpu);
+        firstMove.add(timeKey(editor, Qt::Key_Down));
+        editor.undo();
+    }
     typed.print("typed letter");
     backspace.print("Backspace");
     enter.print("Enter in the longest line");
@@ -208,7 +221,9 @@ int main(int argc, char** argv) {
         editor.setWindowTitle(QStringLiteral("editor"));
         editor.resize(648, 400);
         const QString lines = manyLines(1500, 60);
-        editor.setPlainText(lines + emojiLine(300) + pageLine(3000000, 2) + QLatin1Char('\n') +
+        editor.setShowWhitespaceMarks(app.arguments().contains(QStringLiteral("--marks")));
+        editor.setPlainText(QStringLiteral("tab\there  \n正则表达式 中文繁體 한국어  \n\n") +
+                            lines + emojiLine(300) + pageLine(3000000, 2) + QLatin1Char('\n') +
                             lines);
         editor.show();
         return app.exec();

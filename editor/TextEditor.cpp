@@ -317,8 +317,14 @@ void TextEditor::paintEvent(QPaintEvent* event) {
     const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
     for (const VisualLine& line : lines) {
         if (focused && caretOn_ && !readOnly_ && showsPosition(line, position_)) {
-            TextRenderer::paintCaret(painter, line, position_, std::max(1, caretWidth),
-                                     palette().color(QPalette::Text));
+            if (preedit_.isEmpty()) {
+                TextRenderer::paintCaret(painter, line, position_, std::max(1, caretWidth),
+                                         palette().color(QPalette::Text));
+            } else if (preeditCursor_ >= 0) {
+                TextRenderer::paintPreeditCaret(painter, line, position_, preeditCursor_,
+                                                std::max(1, caretWidth),
+                                                palette().color(QPalette::Text));
+            }
         }
         if (dropPosition_ >= 0 && showsPosition(line, dropPosition_)) {
             TextRenderer::paintCaret(painter, line, dropPosition_, std::max(1, caretWidth),

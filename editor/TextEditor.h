@@ -29,7 +29,9 @@ class ViewportLines;
 // Positions are document positions (0 to document().length()). The selection runs from anchor()
 // to cursorPosition() (the caret); it is shown only while the editor has the focus. The caret
 // steps by grapheme. Tab and Shift+Tab move the focus on; the editor never inserts a tab. Every
-// change the user makes is an undoable edit; typing and erasing runs are grouped.
+// change the user makes is an undoable edit; typing and erasing runs are grouped. Edits made to
+// document() directly are shown as well: the caret, the selection and the top line shown follow
+// them (a position stays before an insertion at it; inside a removal it goes to its start).
 //
 // The vertical scroll bar (an EditorScrollBar) counts visual lines: its value is the number of
 // the top line shown, its page step the number of lines the viewport shows (at least 1).
@@ -191,6 +193,7 @@ private:
     bool caretOn_ = false;
     QBasicTimer blink_;
     QString preedit_;
+    int preeditCursor_ = 0;  // the caret within the preedit text; -1 when the input method hides it
 
     bool syncingBar_ = false;
     bool scrollBarPending_ = false;

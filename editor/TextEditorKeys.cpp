@@ -232,6 +232,13 @@ void TextEditor::inputMethodEvent(QInputMethodEvent* event) {
         document_->breakMerge();
     }
     preedit_ = event->preeditString();
+    preeditCursor_ = static_cast<int>(preedit_.size());
+    for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+        if (a.type == QInputMethodEvent::Cursor) {
+            preeditCursor_ =
+                a.length > 0 ? std::clamp(a.start, 0, static_cast<int>(preedit_.size())) : -1;
+        }
+    }
     cache_->setPreedit(position_, preedit_);
     viewport()->update();
     event->accept();

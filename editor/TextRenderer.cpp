@@ -110,6 +110,13 @@ void TextRenderer::paintCaret(QPainter& painter, const VisualLine& line, int pos
     painter.fillRect(QRectF(x, line.top(), width, line.height()), color);
 }
 
+void TextRenderer::paintPreeditCaret(QPainter& painter, const VisualLine& line, int position,
+                                     int preeditCursor, int width, const QColor& color) {
+    const int offset = position - line.layoutStart + preeditCursor;
+    const qreal x = line.origin.x() + line.textLine.cursorToX(offset);
+    painter.fillRect(QRectF(x, line.top(), width, line.height()), color);
+}
+
 qreal TextRenderer::cursorToX(const VisualLine& line, int position) {
     position = std::clamp(position, line.start, line.end());
     return line.origin.x() + line.textLine.cursorToX(layoutOffset(line, position));

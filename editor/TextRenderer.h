@@ -24,6 +24,9 @@ public:
     // The caret at position of line, width pixels wide.
     static void paintCaret(QPainter& painter, const VisualLine& line, int position, int width,
                            const QColor& color);
+    // The caret inside the preedit text shown at position: preeditCursor units into it.
+    static void paintPreeditCaret(QPainter& painter, const VisualLine& line, int position,
+                                  int preeditCursor, int width, const QColor& color);
 
     // The x in line's coordinates (the painter's) of the caret at position, clamped to the line.
     static qreal cursorToX(const VisualLine& line, int position);

@@ -166,12 +166,17 @@ VisualLineIndex::Edit VisualLineIndex::edited(int position, int removed, int add
     if (addedBreaks > 0) {
         std::vector<int> fresh;
         fresh.reserve(addedBreaks);
-        forEachLineLength(first + 1, first + addedBreaks, [&](int line, int length) {
-            fresh.push_back(estimate(length));
-            if (length > LinePieces::kSplit && line < first + addedBreaks) {
-                hugeAdded.push_back(line);
-            }
-        });
+        // The lines between the first and the last lie within the inserted text; the last one
+        // may go on far beyond it and is counted below.
+        if (addedBreaks > 1) {
+            forEachLineLength(first + 1, first + addedBreaks - 1, [&](int line, int length) {
+                fresh.push_back(estimate(length));
+                if (length > LinePieces::kSplit) {
+                    hugeAdded.push_back(line);
+                }
+            });
+        }
+        fresh.push_back(1);
         counts_.insert(first + 1, fresh);
     }
 

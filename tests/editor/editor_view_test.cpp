@@ -624,14 +624,20 @@ private slots:
     }
 
     // Random edits through the view, checked against a plain string after every step.
+    void randomEditsMatchAPlainModel_data() {
+        QTest::addColumn<unsigned>("seed");
+        QTest::newRow("23") << 23u;
+        QTest::newRow("1776") << 1776u;
+        QTest::newRow("52") << 52u;
+    }
     void randomEditsMatchAPlainModel() {
+        QFETCH(unsigned, seed);
         const QString huge =
             repeat(QStringLiteral("abcd ") + kFamily + QStringLiteral("中 "), 1200);
         QString start = QStringLiteral("one\n") + huge + QStringLiteral("\nshort\n") + huge;
         TextEditor& e = open(start);
         std::u16string model(reinterpret_cast<const char16_t*>(start.utf16()), start.size());
-        std::vector<std::u16string> undoModels;  // not used for undo steps: the document's own
-        std::mt19937 random(23);
+        std::mt19937 random(seed);
         const auto pick = [&](int n) { return static_cast<int>(random() % std::max(1, n)); };
         const QStringList pastes{QStringLiteral("x"), QStringLiteral("line\nbreak"),
                                  QStringLiteral("\n"), kFamily, QStringLiteral("e\u0301")};
@@ -644,7 +650,7 @@ private slots:
             }
             e.setCursorPosition(at);
             at = e.cursorPosition();
-            const int action = pick(7);
+            const int action = pick(10);
             if (action == 0) {
                 QTest::keyClicks(&e, QStringLiteral("ab"));
                 model.insert(at, u"ab");
@@ -665,6 +671,21 @@ private slots:
                 QApplication::clipboard()->setText(text);
                 key(Qt::Key_V, Qt::ControlModifier);
                 model.insert(at, reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+            } else if (action == 7) {
+                // A selection typed over.
+                e.setSelection(at, at + pick(300));
+                const int from = e.selectionStart();
+                const int to = e.selectionEnd();
+                QTest::keyClicks(&e, QStringLiteral("Z"));
+                model.replace(from, to - from, u"Z");
+            } else if (action == 8) {
+                const int before = e.cursorPosition();
+                key(Qt::Key_Backspace, Qt::ControlModifier);
+                model.erase(e.cursorPosition(), before - e.cursorPosition());
+            } else if (action == 9) {
+                const int before = e.cursorPosition();
+                key(Qt::Key_Delete, Qt::ControlModifier);
+                model.erase(before, static_cast<int>(model.size()) - e.document().length());
             } else {
                 // Undo, then redo half the time: the model follows the document's own text.
                 key(Qt::Key_Z, Qt::ControlModifier);
