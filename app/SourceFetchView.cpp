@@ -83,10 +83,10 @@ FetchMode SourceFetchView::selectedMode() const {
     return FetchMode::None;
 }
 
-bool SourceFetchView::replaceSourceText(const QString& text) {
+bool SourceFetchView::replaceSourceText(const QString& text, std::vector<int> lineBreaks) {
     try {
         // One edit, so that one undo brings the earlier text back; the caret goes to the start.
-        controls_.source->setPlainText(text);
+        controls_.source->setPreparedText(text, std::move(lineBreaks));
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -31,7 +31,7 @@ public:
     void showError(const QString& text) override;
     void showWarning(const QString& text) override;
     FetchMode selectedMode() const override;
-    bool replaceSourceText(const QString& text) override;
+    bool replaceSourceText(const QString& text, std::vector<int> lineBreaks) override;
     void showProgress(std::function<void()> cancelled) override;
     void setProgress(std::int64_t bytesReceived) override;
     void closeProgress() override;

@@ -95,6 +95,10 @@ int TextDocument::lineOf(int position) const {
     return storage_->lineOf(std::clamp(position, 0, length()));
 }
 
+void TextDocument::lineStarts(int first, int count, std::vector<int>& out) const {
+    storage_->lineStarts(first, count, out);
+}
+
 QChar TextDocument::at(int position) const {
     return position >= 0 && position < length() ? storage_->at(position) : QChar();
 }
@@ -144,6 +148,31 @@ void TextDocument::setPlainText(QStringView text) {
 
 void TextDocument::setPlainText(const QString& text) {
     replaceNormalised(0, length(), normalised(text), EditKind::Plain);
+}
+
+void TextDocument::setPreparedText(const QString& text, std::vector<int> lineBreaks) {
+    Q_ASSERT(!TextScan::holdsOtherBreaks(text));
+    Q_ASSERT(static_cast<qsizetype>(lineBreaks.size()) == TextScan::countLf(text));
+    const int old = length();
+    if (old == 0 && text.isEmpty()) {
+        return;
+    }
+    StateWatch watch(*this);
+    // The same steps as change() and replaceNormalised(), with the storage built from the
+    // offsets given.
+    const QString removedText = old > 0 ? storage_->toPlainText() : QString();
+    storage_->reset(text, std::move(lineBreaks));
+    ++revision_;
+    emit contentsChange(0, old, static_cast<int>(text.size()));
+    emit contentsChanged();
+    undo_->record(0, removedText, static_cast<int>(text.size()), EditKind::Plain);
+}
+
+std::vector<int> TextDocument::lineBreaksOf(QStringView text) {
+    std::vector<int> out;
+    out.reserve(TextScan::countLf(text));
+    TextScan::forEachLf(text, [&out](qsizetype i) { out.push_back(static_cast<int>(i)); });
+    return out;
 }
 
 void TextDocument::resetText(QStringView text) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -48,6 +49,10 @@ public:
     // of its LF, or length() for the last line).
     int lineStart(int line) const;
     int lineEnd(int line) const;
+    // Appends to out the starts of lines first to first + count - 1, cut at lineCount(); nothing
+    // when first is out of range. Reads the line index, never the text: costs count plus a
+    // logarithm, so a view can walk the lines of a page of millions of them in slices.
+    void lineStarts(int first, int count, std::vector<int>& out) const;
     // The line that holds position; an LF belongs to the line it ends. Positions outside
     // [0, length()] are clamped.
     int lineOf(int position) const;
@@ -77,6 +82,16 @@ public:
     int replace(int position, int removed, const QString& text, EditKind kind = EditKind::Plain);
     void setPlainText(const QString& text);
     void resetText(const QString& text);
+
+    // Replaces the whole text as one undo step, exactly as setPlainText(text) would (the same
+    // content, undo step and signals), with a text prepared off the user-interface thread:
+    // lineBreaks saves the scans for line breaks, so this costs no time of the text's size (an
+    // old text in many pieces is joined for the undo history first). The text is shared, not
+    // copied. REQUIRES: text holds no CR and no U+2029 (lineBreaksOf() tells), and lineBreaks
+    // holds the positions of all of its LFs, ascending, as lineBreaksOf() gives them.
+    void setPreparedText(const QString& text, std::vector<int> lineBreaks);
+    // The positions of text's LFs, ascending, for setPreparedText(). Any thread.
+    static std::vector<int> lineBreaksOf(QStringView text);
 
     // Edits between begin and end form one undo step. Groups nest; the outermost end closes
     // the step. An empty group records nothing.

@@ -85,6 +85,13 @@ void TextEditor::setPlainText(const QString& text) {
     updateScrollBar();
 }
 
+void TextEditor::setPreparedText(const QString& text, std::vector<int> lineBreaks) {
+    document_->setPreparedText(text, std::move(lineBreaks));
+    lines_->setTopPosition(0);
+    setSelectionInternal(0, 0, false);
+    updateScrollBar();
+}
+
 void TextEditor::setReadOnly(bool readOnly) {
     readOnly_ = readOnly;
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);

@@ -53,6 +53,11 @@ public:
     QString toPlainText() const;
     // Replaces the whole text as one undoable edit; the caret goes to the start.
     void setPlainText(const QString& text);
+    // The same with a text prepared off the user-interface thread (see
+    // TextDocument::setPreparedText, whose REQUIRES hold here): the editor takes it in a time
+    // that does not grow with the text's size, except for the visual line counts of its lines
+    // (a pass over the line starts, not over the text).
+    void setPreparedText(const QString& text, std::vector<int> lineBreaks);
 
     bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool readOnly);

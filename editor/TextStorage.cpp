@@ -237,15 +237,56 @@ void TextStorage::dropUnused() {
 }
 
 void TextStorage::reset(const QString& text) {
+    auto buffer = std::make_unique<Buffer>();
+    buffer->text = text;
+    buffer->lfs.reserve(TextScan::countLf(text));
+    appendLfs(text, 0, buffer->lfs);
+    resetTo(std::move(buffer));
+}
+
+void TextStorage::reset(const QString& text, std::vector<int> lfs) {
+    auto buffer = std::make_unique<Buffer>();
+    buffer->text = text;
+    buffer->lfs = std::move(lfs);
+    resetTo(std::move(buffer));
+}
+
+void TextStorage::resetTo(std::unique_ptr<Buffer> buffer) {
     pieces_.clear();
     buffers_.clear();
     growing_ = nullptr;
     hint_ = 0;
-    length_ = static_cast<int>(text.size());
-    lfTotal_ = 0;
-    if (!text.isEmpty()) {
-        Buffer* buffer = newBuffer(text);
-        pieces_.push_back(makePiece(buffer, 0, length_));
-        lfTotal_ = pieces_.front().lfCount;
+    length_ = static_cast<int>(buffer->text.size());
+    lfTotal_ = static_cast<int>(buffer->lfs.size());
+    if (length_ > 0) {
+        buffer->pieces = 1;
+        pieces_.push_back(Piece{buffer.get(), 0, length_, 0, lfTotal_, 0, 0});
+        buffers_.push_back(std::move(buffer));
+    }
+}
+
+void TextStorage::lineStarts(int first, int count, std::vector<int>& out) const {
+    if (first < 0) {
+        return;
+    }
+    const int end = std::min(lineCount(), first + std::max(count, 0));
+    int line = first;
+    if (line == 0 && line < end) {
+        out.push_back(0);
+        ++line;
+    }
+    if (line >= end) {
+        return;
+    }
+    // The piece that holds the (line - 1)-th LF, then the pieces after it in turn.
+    auto it = std::upper_bound(pieces_.begin(), pieces_.end(), line - 1,
+                               [](int lf, const Piece& p) { return lf < p.linesBefore; }) -
+              1;
+    for (; line < end; ++it) {
+        const Piece& p = *it;
+        const int* lfs = p.buffer->lfs.data() + p.lfFirst;
+        for (int k = line - 1 - p.linesBefore; k < p.lfCount && line < end; ++k, ++line) {
+            out.push_back(p.position + (lfs[k] - p.start) + 1);
+        }
     }
 }

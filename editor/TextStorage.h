@@ -34,8 +34,15 @@ public:
     // The number of pieces (for tests and benchmarks).
     int pieceCount() const { return static_cast<int>(pieces_.size()); }
 
+    // Appends to out the starts of lines first to first + count - 1, cut at lineCount(). Reads
+    // the LF offsets only: costs count plus a logarithm of the number of pieces.
+    void lineStarts(int first, int count, std::vector<int>& out) const;
+
     void replace(int position, int removed, const QString& text);
     void reset(const QString& text);
+    // The same with the offsets of text's LFs already known. REQUIRES: lfs holds exactly the
+    // positions of text's LFs, ascending. Takes no time of the text's size.
+    void reset(const QString& text, std::vector<int> lfs);
 
 private:
     struct Buffer {
@@ -67,6 +74,7 @@ private:
     void renumber(int from);
     void dropUnused();
     Buffer* newBuffer(const QString& text) const;
+    void resetTo(std::unique_ptr<Buffer> buffer);
 
     // mutable: toPlainText() may rebuild the table over one flat buffer, same content.
     mutable std::vector<std::unique_ptr<Buffer>> buffers_;

@@ -4,7 +4,6 @@
 #include <climits>
 
 #include "TextDocument.h"
-#include "TextScan.h"
 
 VisualLineIndex::VisualLineIndex(const TextDocument& document) : document_(document) {
     reset(16);
@@ -20,23 +19,20 @@ int VisualLineIndex::lineLength(int line) const {
 
 template <typename F>
 void VisualLineIndex::forEachLineLength(int first, int last, F f) const {
-    constexpr int kChunk = 1 << 20;
-    const int end =
-        last + 1 < document_.lineCount() ? document_.lineStart(last + 1) - 1 : document_.length();
-    int position = document_.lineStart(first);
-    int lineStart = position;
-    int line = first;
-    while (position < end) {
-        const QString chunk = document_.text(position, std::min(kChunk, end - position));
-        TextScan::forEachLf(chunk, [&](qsizetype i) {
-            const int at = position + static_cast<int>(i);
-            f(line, at - lineStart);
-            ++line;
-            lineStart = at + 1;
-        });
-        position += static_cast<int>(chunk.size());
+    // The line starts come from the document's LF index in slices: no text is read.
+    constexpr int kSlice = 1 << 16;
+    std::vector<int> starts;
+    starts.reserve(kSlice + 1);
+    for (int line = first; line <= last; line += kSlice) {
+        const int n = std::min(kSlice, last - line + 1);
+        starts.clear();
+        document_.lineStarts(line, n + 1, starts);
+        for (int i = 0; i < n; ++i) {
+            const int end =
+                i + 1 < static_cast<int>(starts.size()) ? starts[i + 1] - 1 : document_.length();
+            f(line + i, end - starts[i]);
+        }
     }
-    f(line, end - lineStart);
 }
 
 void VisualLineIndex::reset(int unitsPerLine) {

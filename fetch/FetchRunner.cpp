@@ -10,6 +10,7 @@
 
 #include "CodePage.h"
 #include "PageFetch.h"
+#include "PageText.h"
 #include "ProfileFile.h"
 #include "RememberedUrl.h"
 #include "TextOps.h"
@@ -86,16 +87,6 @@ QString incompleteText(FetchFailure why, std::int64_t received) {
                              ? QStringLiteral("连接超时，网页没有下载完整")
                              : QStringLiteral("连接中断，网页没有下载完整");
     return text + receivedText(received);
-}
-
-// The page as the editor takes it: line breaks (CR LF, lone CR) as LF.
-QString editorForm(const Text& page) {
-    QString s = toQString(page);
-    if (s.contains(QLatin1Char('\r'))) {
-        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
-    return s;
 }
 
 }  // namespace
@@ -195,7 +186,8 @@ void FetchRunner::work(int runId, FetchMode mode, Text url, Text request, bool d
     TransferControl control{stop, received};
     control.maxBodyBytes = bodyLimit;
     PageResult result;
-    QString page;
+    // Shared, so that no hand-over copies the page or its line breaks.
+    std::shared_ptr<PageText> page;
     try {
         switch (mode) {
             case FetchMode::Mode1:
@@ -210,20 +202,21 @@ void FetchRunner::work(int runId, FetchMode mode, Text url, Text request, bool d
             case FetchMode::None:
                 break;
         }
-        // Each step gives up its input before the next, and none runs after a stop request.
+        // The page is made here, whole, so that the user-interface thread only swaps it in; the
+        // bytes are freed as it is made, and nothing is made after a stop request.
         if (result.ok() && !stop.stop_requested()) {
-            Text text(std::move(result.bytes));
-            if (decodeUtf8) {
-                text = utf8ToGbk(text);
-            }
-            if (!stop.stop_requested()) {
-                page = editorForm(text);
+            std::optional<PageText> made = pageText(std::move(result.bytes), decodeUtf8, stop);
+            result.bytes = std::string();
+            if (made) {
+                page = std::make_shared<PageText>(std::move(*made));
+            } else if (!stop.stop_requested()) {
+                result.failure = FetchFailure::OutOfMemory;
             }
         }
     } catch (const std::bad_alloc&) {
         result = PageResult();
         result.failure = FetchFailure::OutOfMemory;
-        page = QString();
+        page.reset();
     }
     if (stop.stop_requested()) {
         QMetaObject::invokeMethod(
@@ -237,24 +230,39 @@ void FetchRunner::work(int runId, FetchMode mode, Text url, Text request, bool d
             },
             Qt::QueuedConnection);
     } else {
-        result.bytes = std::string();
         QMetaObject::invokeMethod(
             this,
-            [this, runId, page = std::move(page), outcome = std::move(result)] {
-                finish(runId, page, outcome);
+            [this, runId, page = std::move(page), outcome = std::move(result)]() mutable {
+                finish(runId, std::move(page), outcome);
             },
             Qt::QueuedConnection);
     }
 }
 
-void FetchRunner::finish(int runId, const QString& page, const PageResult& outcome) {
+void FetchRunner::finish(int runId, std::shared_ptr<PageText> page, const PageResult& outcome) {
     reap(runId);
     if (runId != activeRun_) {
-        return;  // cancelled: the editor keeps the user's text
+        dispose(std::move(page));  // cancelled: the editor keeps the user's text
+        return;
+    }
+    // The page goes in at the next turn of the event loop: a Cancel that came in meanwhile (it
+    // is queued before this) still keeps the user's text. The box stays up until then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, runId, page = std::move(page), outcome]() mutable {
+            show(runId, std::move(page), outcome);
+        },
+        Qt::QueuedConnection);
+}
+
+void FetchRunner::show(int runId, std::shared_ptr<PageText> page, const PageResult& outcome) {
+    if (runId != activeRun_) {
+        dispose(std::move(page));
+        return;
     }
     progressTimer_.stop();
-    // The box stays up while the editor takes the page, which may take a moment for a large one.
-    const bool shown = view_.replaceSourceText(page);
+    const bool shown = view_.replaceSourceText(page->text, std::move(page->lineBreaks));
+    page->text = QString();  // the editor holds the only copy
     view_.closeProgress();
     endAction();
     if (!shown) {
@@ -266,6 +274,18 @@ void FetchRunner::finish(int runId, const QString& page, const PageResult& outco
         }
         view_.showWarning(text);
     }
+}
+
+void FetchRunner::dispose(std::shared_ptr<PageText> page) {
+    // Freeing a page of hundreds of megabytes takes about a tenth of a second: not on this thread.
+    auto run = std::make_unique<Run>();
+    run->id = ++lastRun_;
+    run->thread = std::jthread([this, id = run->id, page = std::move(page)]() mutable {
+        page.reset();
+        QMetaObject::invokeMethod(
+            this, [this, id] { reap(id); }, Qt::QueuedConnection);
+    });
+    runs_.push_back(std::move(run));
 }
 
 void FetchRunner::fail(int runId, FetchFailure failure, std::int64_t received,

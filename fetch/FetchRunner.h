@@ -13,6 +13,7 @@
 #include "FetchView.h"
 #include "HttpSession.h"
 #include "PageFetch.h"
+#include "PageText.h"
 #include "RandomGenerator.h"
 #include "SettingsLocation.h"
 #include "Text.h"
@@ -25,8 +26,10 @@
 //
 // Lives on the user-interface thread. One action at a time: the progress box keeps every other
 // window from taking input while the transfer runs and the page is decoded, and stays up until
-// the page is in the editor. Cancel ends the action at once and leaves the source editor as it
-// was; the worker is told to stop, hands nothing more over and copies nothing more. A failed
+// the page is in the editor. The worker makes the page whole (decoded, line breaks found), so the
+// editor takes it in one short step. Cancel, up to that step, ends the action at once and leaves
+// the source editor as it was; the worker is told to stop, hands nothing more over and copies
+// nothing more. A failed
 // transfer leaves the editor as it was and says why in a box with the error icon. Closing the
 // question about the encoding without an answer ends the action: nothing is fetched or stored; so
 // does a URL longer than kMaxUrlBytes, which is said. The dialogs' event loops may destroy the
@@ -79,7 +82,12 @@ private:
     // Runs on the worker thread; hands its page over with a queued call.
     void work(int runId, FetchMode mode, Text url, Text request, bool decodeUtf8,
               std::int64_t bodyLimit, std::atomic<std::int64_t>* received, std::stop_token stop);
-    void finish(int runId, const QString& page, const PageResult& outcome);
+    // The page's hand-over from the worker, and the swap into the editor one turn of the event
+    // loop later.
+    void finish(int runId, std::shared_ptr<PageText> page, const PageResult& outcome);
+    void show(int runId, std::shared_ptr<PageText> page, const PageResult& outcome);
+    // Frees a page that is not shown on a thread of its own.
+    void dispose(std::shared_ptr<PageText> page);
     void fail(int runId, FetchFailure failure, std::int64_t received, const QString& detail);
     void cancel(int runId);
     void endAction();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -36,9 +37,11 @@ public:
 
     // The first selected of 单选框_模式1, 单选框_模式2 and 单选框_模式3; None when none is.
     virtual FetchMode selectedMode() const = 0;
-    // Replaces the whole text of the source editor 超级编辑框2 by text, whose line breaks are LF,
-    // as one undo step. False, with the editor as it was, when memory ran out.
-    virtual bool replaceSourceText(const QString& text) = 0;
+    // Replaces the whole text of the source editor 超级编辑框2 by text as one undo step, in a time
+    // that does not grow with the text's size but for a pass over its line starts. REQUIRES: text
+    // holds no CR and no U+2029, and lineBreaks holds the positions of all of its LFs, ascending
+    // (a PageText). False, with the editor as it was, when memory ran out.
+    virtual bool replaceSourceText(const QString& text, std::vector<int> lineBreaks) = 0;
 
     // Shows a box, modal for every window, that tells how many bytes have arrived and offers
     // Cancel; returns at once. cancelled runs when the user cancels or closes it, never after

@@ -295,6 +295,10 @@ Text utf8ToText(std::string_view utf8) {
     return utf16ToText(decodeUtf8(utf8));
 }
 
+std::u16string utf8ThroughCodePage(std::string_view utf8) {
+    return utf16ThroughCodePage(decodeUtf8(utf8));
+}
+
 bool isWellFormedUtf16(std::u16string_view utf16) {
     // Blocks without a surrogate are skipped with a test that has no branch per unit, so the
     // compiler can run it on several units at once; only a block with a surrogate is read unit by

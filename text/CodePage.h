@@ -32,3 +32,7 @@ bool isWellFormedUtf16(std::u16string_view utf16);
 // rule) and each character the code page lacks becomes one '?'; a byte-order mark is converted like
 // any character (to '?'). The text ends before the first zero byte.
 Text utf8ToText(std::string_view utf8);
+
+// The UTF-16 text that utf8ToText followed by textToUtf16 gives, without the code-page text in
+// between.
+std::u16string utf8ThroughCodePage(std::string_view utf8);

@@ -631,3 +631,91 @@ TEST(TextDocumentRandom, EditsUndoAndRedoAgreeWithAPlainModel) {
 }
 
 }  // namespace
+
+// A text prepared on another thread with its line breaks gives the same document as
+// setPlainText: content, lines, signals, one undo step, and edits afterwards. The old texts are
+// in several pieces (edited) or empty; the new ones hold Chinese, emoji, Hangul and lines of
+// every length.
+TEST(TextDocumentPrepared, SameDocumentAsSetPlainText) {
+    struct Case {
+        const char* name;
+        std::u16string old;
+        std::u16string next;
+    };
+    std::u16string longLine;
+    for (int i = 0; i < 5000; ++i) {
+        longLine += u"网页 😀 한국어 ";
+    }
+    const std::vector<Case> cases{
+        {"empty to text", u"", u"第一行\n第二行 😀\n\n한국어"},
+        {"text to empty", u"old\ntext", u""},
+        {"edited text to lines", u"用户的文本\nold", u"a\nb\nc\n"},
+        {"to one long line", u"x\ny", longLine},
+        {"to long lines between short ones", u"", u"\n" + longLine + u"\nshort\n" + longLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextDocument plain;
+        TextDocument prepared;
+        for (TextDocument* doc : {&plain, &prepared}) {
+            doc->resetText(q(c.old));
+            doc->replace(doc->length(), 0, u"typed", Kind::Typing);
+            doc->replace(1, 2, u"\n");
+        }
+        QSignalSpy plainChange(&plain, &TextDocument::contentsChange);
+        QSignalSpy preparedChange(&prepared, &TextDocument::contentsChange);
+        QSignalSpy plainUndo(&plain, &TextDocument::undoAvailable);
+        QSignalSpy preparedUndo(&prepared, &TextDocument::undoAvailable);
+        QSignalSpy plainModified(&plain, &TextDocument::modificationChanged);
+        QSignalSpy preparedModified(&prepared, &TextDocument::modificationChanged);
+        plain.setModified(false);
+        prepared.setModified(false);
+        plain.setPlainText(q(c.next));
+        const QString next = q(c.next);
+        prepared.setPreparedText(next, TextDocument::lineBreaksOf(next));
+
+        EXPECT_EQ(prepared.toPlainText(), plain.toPlainText());
+        EXPECT_EQ(prepared.toPlainText().constData(), next.constData());  // shared
+        expectLines(prepared, c.next);
+        EXPECT_EQ(preparedChange, plainChange);
+        EXPECT_EQ(preparedUndo, plainUndo);
+        EXPECT_EQ(preparedModified, plainModified);
+        EXPECT_EQ(prepared.availableUndoSteps(), plain.availableUndoSteps());
+
+        // One step back to the old text, and forward again.
+        EXPECT_EQ(prepared.undo(), plain.undo());
+        EXPECT_EQ(prepared.toPlainText(), plain.toPlainText());
+        EXPECT_FALSE(prepared.isModified());
+        EXPECT_EQ(prepared.redo(), plain.redo());
+        EXPECT_EQ(prepared.toPlainText(), next);
+        for (TextDocument* doc : {&plain, &prepared}) {
+            doc->replace(doc->length() / 2, 1, u"\r\n插入");
+            doc->replace(0, 0, u"😀");
+        }
+        EXPECT_EQ(prepared.toPlainText(), plain.toPlainText());
+        expectLines(prepared, u(plain.toPlainText()));
+    }
+}
+
+// lineStarts gives what lineStart gives, in slices, over a text in many pieces.
+TEST(TextDocumentLines, LineStartsInSlices) {
+    TextDocument doc;
+    doc.resetText(u"a\nbb\n\nccc\n");
+    for (int i = 0; i < 50; ++i) {
+        doc.replace((i * 7) % doc.length(), i % 3, i % 2 ? u"x\ny" : u"\n");
+    }
+    for (const int slice : {1, 3, 1000}) {
+        std::vector<int> starts;
+        for (int line = 0; line < doc.lineCount(); line += slice) {
+            doc.lineStarts(line, slice, starts);
+        }
+        ASSERT_EQ(static_cast<int>(starts.size()), doc.lineCount()) << slice;
+        for (int line = 0; line < doc.lineCount(); ++line) {
+            ASSERT_EQ(starts[line], doc.lineStart(line)) << line;
+        }
+    }
+    std::vector<int> none;
+    doc.lineStarts(doc.lineCount(), 5, none);
+    doc.lineStarts(-3, 5, none);
+    EXPECT_TRUE(none.empty());
+}

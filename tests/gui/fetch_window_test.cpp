@@ -72,9 +72,20 @@ const std::string kCutGzip = [] {
     return whole.substr(0, whole.size() / 2);
 }();
 
+// About 4 MB of lines of Chinese, emoji and Hangul, CR LF between them.
+const std::string kBigPage = [] {
+    std::string page;
+    for (int i = 0; page.size() < (4u << 20); ++i) {
+        page += "<p>第" + std::to_string(i) + "行 正則表達式 😀 한국어</p>\r\n";
+    }
+    return page;
+}();
+
 void serve(const Request& request, Exchange& exchange) {
     const std::string path = request.target.substr(0, request.target.find('?'));
-    if (path == "/utf8") {
+    if (path == "/big") {
+        exchange.send(TestHttpServer::response(200, kBigPage));
+    } else if (path == "/utf8") {
         exchange.send(TestHttpServer::response(200, kUtf8Page));
     } else if (path == "/gbk") {
         exchange.send(TestHttpServer::response(200, kGbkPage));
@@ -738,6 +749,64 @@ private slots:
         QCOMPARE(storedUrl(), toText(url("/stall")));
         QTRY_VERIFY(progressBox() == nullptr);
 
+        // The next action works as usual.
+        QVERIFY(fetch(url("/page")));
+        QCOMPARE(source()->plainText(), QStringLiteral("plain page"));
+    }
+
+    // The page has arrived and is ready, its hand-over to the window has begun: a Cancel now
+    // still keeps the user's text and its undo history; without it the page is shown whole.
+    void cancelAtTheHandOverKeepsTheText_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Cancel at the hand-over") << true;
+        QTest::newRow("no Cancel") << false;
+    }
+
+    void cancelAtTheHandOverKeepsTheText() {
+        QFETCH(bool, cancel);
+        selectMode(2);
+        source()->setPlainText(QStringLiteral("用户的文本\nkeep"));
+        const int undoSteps = source()->document().availableUndoSteps();
+        // Catches the worker's hand-over, the first queued call it makes to the runner, and
+        // clicks Cancel from a call queued behind it, as a user's click would come in.
+        struct HandOver : QObject {
+            std::function<void()> seen;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::MetaCall && seen) {
+                    std::exchange(seen, nullptr)();
+                }
+                return false;
+            }
+        } handOver;
+        bool boxUpAtHandOver = false;
+        handOver.seen = [&] {
+            boxUpAtHandOver = progressBox() != nullptr && progressBox()->isVisible();
+            if (cancel) {
+                QMetaObject::invokeMethod(
+                    progressBox(),
+                    [this] {
+                        QTest::mouseClick(progressBox()->findChild<QPushButton*>(), Qt::LeftButton);
+                    },
+                    Qt::QueuedConnection);
+            }
+        };
+        runner().installEventFilter(&handOver);
+        QVERIFY(fetch(url("/big")));
+        runner().removeEventFilter(&handOver);
+        QVERIFY(boxUpAtHandOver);
+        QTRY_VERIFY(progressBox() == nullptr);
+        if (cancel) {
+            QCOMPARE(source()->plainText(), QStringLiteral("用户的文本\nkeep"));
+            QCOMPARE(source()->document().availableUndoSteps(), undoSteps);
+        } else {
+            QString expected = toQString(utf8ToText(kBigPage));
+            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QCOMPARE(source()->plainText().size(), expected.size());
+            QVERIFY(source()->plainText() == expected);
+            QCOMPARE(source()->document().lineCount(), static_cast<int>(expected.count('\n')) + 1);
+            QCOMPARE(source()->document().availableUndoSteps(), undoSteps + 1);
+        }
+        QCOMPARE(storedUrl(), toText(url("/big")));
         // The next action works as usual.
         QVERIFY(fetch(url("/page")));
         QCOMPARE(source()->plainText(), QStringLiteral("plain page"));
