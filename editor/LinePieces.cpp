@@ -46,8 +46,11 @@ int LinePieces::cutAfter(const TextDocument& document, int lineStart, int from, 
     const QString window = document.text(lineStart + seekFrom, to - seekFrom + 1);
     for (int i = to; i > seekFrom; --i) {
         const QChar before = window[i - 1 - seekFrom];
+        // After a space, only a mark or a joiner can continue a grapheme: an ASCII unit there
+        // starts one, which spares the boundary finder on almost every piece.
         if ((before == QLatin1Char(' ') || before == QLatin1Char('\t')) &&
-            TextSteps::isGraphemeBoundary(document, lineStart + i)) {
+            (window[i - seekFrom].unicode() < 0x80 ||
+             TextSteps::isGraphemeBoundary(document, lineStart + i))) {
             return i;
         }
     }
