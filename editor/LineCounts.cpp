@@ -71,20 +71,51 @@ void LineCounts::insert(int line, const std::vector<int>& counts) {
         c = static_cast<int>(chunks_.size()) - 1;
         i = static_cast<int>(chunks_[c].counts.size());
     }
-    Chunk& chunk = chunks_[c];
-    std::vector<std::uint32_t> values;
-    values.reserve(counts.size());
-    long long sum = 0;
-    for (int v : counts) {
-        values.push_back(static_cast<std::uint32_t>(clampCount(v)));
-        sum += clampCount(v);
+    // The chunk is cut at line and the counts go in between as chunks of their own, each value
+    // written once: a new page of millions of lines takes a few milliseconds.
+    Chunk tail;
+    Chunk& head = chunks_[c];
+    tail.counts.assign(head.counts.begin() + i, head.counts.end());
+    for (std::uint32_t x : tail.counts) {
+        tail.sum += x & ~kExact;
     }
-    chunk.counts.insert(chunk.counts.begin() + i, values.begin(), values.end());
-    chunk.sum += sum;
-    total_ += sum;
+    head.counts.resize(i);
+    head.sum -= tail.sum;
+    std::vector<Chunk> made;
+    made.reserve(counts.size() / kChunk + 2);
+    for (std::size_t from = 0; from < counts.size(); from += kChunk) {
+        Chunk part;
+        const std::size_t end = std::min(counts.size(), from + kChunk);
+        part.counts.reserve(end - from);
+        for (std::size_t j = from; j < end; ++j) {
+            const int v = clampCount(counts[j]);
+            part.counts.push_back(static_cast<std::uint32_t>(v));
+            part.sum += v;
+        }
+        total_ += part.sum;
+        made.push_back(std::move(part));
+    }
     size_ += static_cast<int>(counts.size());
-    if (static_cast<int>(chunk.counts.size()) > 2 * kChunk) {
-        split(c);
+    // Small neighbours are joined back so that chunks stay between a few and 2 * kChunk lines.
+    if (!tail.counts.empty()) {
+        Chunk& last = made.back();
+        if (last.counts.size() + tail.counts.size() <= 2 * static_cast<std::size_t>(kChunk)) {
+            last.counts.insert(last.counts.end(), tail.counts.begin(), tail.counts.end());
+            last.sum += tail.sum;
+        } else {
+            made.push_back(std::move(tail));
+        }
+    }
+    Chunk& first = made.front();
+    if (head.counts.size() + first.counts.size() <= 2 * static_cast<std::size_t>(kChunk)) {
+        head.counts.insert(head.counts.end(), first.counts.begin(), first.counts.end());
+        head.sum += first.sum;
+        made.erase(made.begin());
+    }
+    chunks_.insert(chunks_.begin() + c + 1, std::make_move_iterator(made.begin()),
+                   std::make_move_iterator(made.end()));
+    if (chunks_[c].counts.empty() && chunks_.size() > 1) {
+        chunks_.erase(chunks_.begin() + c);
     }
 }
 

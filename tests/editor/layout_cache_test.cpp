@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
+#include <random>
+
 #include "LayoutCache.h"
 #include "LineCounts.h"
 #include "TextDocument.h"
@@ -88,6 +90,51 @@ private slots:
         QCOMPARE(counts.size(), 15001);
     }
 
+    // Insertions of every size, removals and exact counts, against a plain vector.
+    void countsFollowAPlainModel() {
+        std::mt19937 random(11);
+        LineCounts counts;
+        std::vector<int> model;
+        counts.reset(3, [](int) { return 1; });
+        model.assign(3, 1);
+        for (int step = 0; step < 300; ++step) {
+            const int at = static_cast<int>(random() % (model.size() + 1));
+            const int kind = static_cast<int>(random() % 4);
+            if (kind == 0) {
+                std::vector<int> added(random() % 3 == 0 ? random() % 20000 : random() % 10);
+                for (int& v : added) {
+                    v = static_cast<int>(random() % 5);
+                }
+                counts.insert(at, added);
+                model.insert(model.begin() + at, added.begin(), added.end());
+            } else if (kind == 1 && at < static_cast<int>(model.size())) {
+                const int n = std::min<int>(static_cast<int>(random() % 6000),
+                                            static_cast<int>(model.size()) - at);
+                counts.erase(at, n);
+                model.erase(model.begin() + at, model.begin() + at + n);
+            } else if (kind == 2 && at < static_cast<int>(model.size())) {
+                counts.set(at, 7, true);
+                model[at] = 7;
+            } else {
+                counts.insert(at, 3, 2);
+                model.insert(model.begin() + at, 3, 2);
+            }
+            QCOMPARE(counts.size(), static_cast<int>(model.size()));
+        }
+        long long sum = 0;
+        for (int i = 0; i < static_cast<int>(model.size()); ++i) {
+            QCOMPARE(counts.count(i), model[i]);
+            QCOMPARE(counts.before(i), sum);
+            if (model[i] > 0) {
+                int within = -1;
+                QCOMPARE(counts.lineAt(sum + model[i] - 1, &within), i);
+                QCOMPARE(within, model[i] - 1);
+            }
+            sum += model[i];
+        }
+        QCOMPARE(counts.total(), sum);
+    }
+
     // Pieces of each kind of long line.
     void piecesJoinWithoutGapsAndNeverBreakAGrapheme_data() {
         QTest::addColumn<QString>("text");
@@ -96,6 +143,7 @@ private slots:
         QTest::newRow("family emoji") << repeat(kFamily, 40000);
         QTest::newRow("flags") << repeat(QStringLiteral("\U0001F1E8\U0001F1F3"), 40000);
         QTest::newRow("combining marks") << repeat(QStringLiteral("e\u0301\u0302"), 40000);
+        QTest::newRow("marks after spaces") << repeat(QStringLiteral("ab \u0301\u0302c"), 40000);
         QTest::newRow("Chinese and Hangul")
             << repeat(QStringLiteral("中文繁體한국어\u1100\u1161\u11A8"), 40000);
         QTest::newRow("skin tones") << repeat(QStringLiteral("\U0001F44D\U0001F3FD"), 40000);
