@@ -5,7 +5,8 @@
 // - a paste of a generated 10 MB text with Ctrl+V: from the key to the editor painted;
 // - a 250 MiB page from a loopback server (mode 2, UTF-8), as one line and as 5.2 M lines: from
 //   the page's hand-over to the window (the download and its decoding done) until the editor has
-//   painted it, and the longest stall of the window from the click until then;
+//   painted it, and the longest stall of the window from the click until then; then the longest
+//   of a few resize steps of the window with the page shown;
 // - the same pages cancelled right at the hand-over: whether the editor keeps its old text;
 // - after each text is shown, the resident memory beside 2 x its UTF-16 size + 60 MB, and the peak
 //   from the click on beside 3 x the page's bytes + 100 MB.
@@ -304,6 +305,18 @@ int runPage(int argc, char** argv, const char* what, const char* url, long long 
     printMemory(what, units, std::max(peak, statusKb("VmHWM:")), 3 * pageBytes / 1048576.0 + 100);
     std::printf("  (resident %.1f MB before the click, peak %.1f MB up to the hand-over)\n",
                 mb(before), mb(peakAtHandOver));
+    // A change of the editor's width recounts its lines: the longest of a few resize steps, each
+    // from the resize to the editor painted.
+    double longestResize = 0;
+    for (int step = 1; step <= 6; ++step) {
+        const auto resized = Clock::now();
+        ui.window->resize(ui.window->width() + (step % 2 ? 37 : -23), ui.window->height());
+        QCoreApplication::processEvents();
+        ui.paintSource();
+        longestResize = std::max(longestResize, msSince(resized));
+    }
+    std::printf("  resize of the window: longest step %.0f ms until painted (target 100 ms)\n",
+                longestResize);
     return 0;
 }
 
