@@ -22,7 +22,9 @@ void LayoutCache::setFormat(const QFont& font, qreal width, qreal tabStop) {
     tabStop_ = tabStop;
     const qreal average = std::max<qreal>(1, QFontMetricsF(font_).averageCharWidth());
     unitsPerLine_ = std::max(1, static_cast<int>(width_ / average));
-    reset();
+    kept_.clear();
+    keptUnits_ = 0;
+    index_.reformat(unitsPerLine_);
 }
 
 void LayoutCache::reset() {

@@ -117,6 +117,13 @@ public:
         *this = std::move(fresh);
     }
 
+    // Estimates every count anew, as not exact (the width or the font changed); the cuts stay.
+    template <typename Estimate>
+    void reestimate(Estimate estimate) {
+        total_ = 0;
+        estimateAll(estimate);
+    }
+
     // Where a piece that starts at offset from and may reach to would end (see the class).
     static int cutAfter(const TextDocument& document, int lineStart, int from, int to);
 

@@ -54,6 +54,21 @@ void VisualLineIndex::reset(int unitsPerLine) {
     }
 }
 
+void VisualLineIndex::reformat(int unitsPerLine) {
+    unitsPerLine_ = std::max(1, unitsPerLine);
+    const int lines = document_.lineCount();
+    std::vector<int> estimates;
+    estimates.reserve(lines);
+    forEachLineLength(0, lines - 1,
+                      [&](int, int length) { estimates.push_back(estimate(length)); });
+    counts_.reset(lines, [&](int line) { return estimates[line]; });
+    const auto est = [this](int n) { return estimate(n); };
+    for (auto& [line, pieces] : pieces_) {
+        pieces.reestimate(est);
+        counts_.set(line, static_cast<int>(pieces.total()), false);
+    }
+}
+
 void VisualLineIndex::countLine(int line) {
     const int length = lineLength(line);
     if (length <= LinePieces::kSplit) {

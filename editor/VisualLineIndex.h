@@ -40,6 +40,9 @@ public:
 
     // Counts every line anew, at unitsPerLine units a visual line.
     void reset(int unitsPerLine);
+    // Estimates every count anew at unitsPerLine units a visual line, keeping the pieces the
+    // long lines are cut into (they do not depend on the width): a new width or font.
+    void reformat(int unitsPerLine);
     // removed units at position were replaced by added ones (TextDocument::contentsChange).
     Edit edited(int position, int removed, int added);
 

@@ -135,6 +135,31 @@ private slots:
         QCOMPARE(counts.total(), sum);
     }
 
+    // A new width keeps the cuts of long lines and counts every line as a new cache would; the
+    // layouts made at the old width are gone.
+    void newWidthCountsAsANewCache() {
+        TextDocument document;
+        document.resetText(QStringLiteral("short\n") + repeat(QStringLiteral("abcd 中文 "), 50000) +
+                           QStringLiteral("\n\n") + repeat(QStringLiteral("x"), 30000) +
+                           QStringLiteral("\nend"));
+        LayoutCache cache(document);
+        cache.setFormat(QFont(), 300, 80);
+        cache.layout(1, 3);
+        cache.layout(0, 0);
+        cache.setFormat(QFont(), 520, 80);
+        LayoutCache fresh(document);
+        fresh.setFormat(QFont(), 520, 80);
+        QCOMPARE(cache.keptLayouts(), 0);
+        QCOMPARE(cache.totalLines(), fresh.totalLines());
+        for (int line = 0; line < fresh.lineCount(); ++line) {
+            QCOMPARE(cache.pieceCount(line), fresh.pieceCount(line));
+            for (int piece = 0; piece < fresh.pieceCount(line); ++piece) {
+                QCOMPARE(cache.pieceStart(line, piece), fresh.pieceStart(line, piece));
+                QCOMPARE(cache.pieceLines(line, piece), fresh.pieceLines(line, piece));
+            }
+        }
+    }
+
     // Pieces of each kind of long line.
     void piecesJoinWithoutGapsAndNeverBreakAGrapheme_data() {
         QTest::addColumn<QString>("text");
