@@ -10,7 +10,8 @@ VisualLineIndex::VisualLineIndex(const TextDocument& document) : document_(docum
 }
 
 int VisualLineIndex::estimate(int units) const {
-    return std::max(1, (units + unitsPerLine_ - 1) / unitsPerLine_);
+    // Most lines fit on one visual line: they skip the division, millions of them per new text.
+    return units <= unitsPerLine_ ? 1 : (units + unitsPerLine_ - 1) / unitsPerLine_;
 }
 
 int VisualLineIndex::lineLength(int line) const {
