@@ -14,7 +14,6 @@
 #include "ProfileFile.h"
 #include "RememberedUrl.h"
 #include "TextOps.h"
-#include "TextQt.h"
 #include "Url.h"
 
 namespace {
