@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@
 #include "BuilderWindowView.h"
 #include "CopyHandler.h"
 #include "FetchRunner.h"
+#include "LiveMatch.h"
 #include "MatchHighlight.h"
 #include "MatchRunner.h"
 #include "MatchWindowView.h"
@@ -64,6 +66,8 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     QMenu* menu = menuBar()->addMenu(QStringLiteral("关于作者"));
     QAction* author = menu->addAction(QStringLiteral("作者"));
     connect(author, &QAction::triggered, this, &MainWindow::showAbout);
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具"));
+    tools->setObjectName(QStringLiteral("工具"));
 
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
@@ -76,6 +80,7 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
 
     matchView_ = std::make_unique<MatchWindowView>(c_, *client_, *results_, dialogs_);
     runner_ = std::make_unique<MatchRunner>(*matchView_);
+    live_ = new LiveMatch(this);
     snippetView_ = std::make_unique<SnippetWindowView>(c_);
     snippet_ = std::make_unique<SnippetHandler>(*snippetView_);
     builderView_ = std::make_unique<BuilderWindowView>(c_, *runner_, dialogs_);
@@ -91,6 +96,7 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
         dialogs_);
     fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
     bindEvents();
+    bindLiveMatch(*tools);
     client_->setMinimumSize(minimumClientSize());
     c_.超级编辑框1->setFocus();
 }
@@ -161,6 +167,23 @@ void MainWindow::bindEvents() {
             [this] { navigation_->jumpToRow(); });
     c_.超级列表框1->installEventFilter(this);
     c_.超级列表框1->viewport()->installEventFilter(this);
+}
+
+void MainWindow::bindLiveMatch(QMenu& menu) {
+    QAction* action = menu.addAction(QStringLiteral("实时匹配"));
+    action->setObjectName(QStringLiteral("实时匹配"));
+    action->setCheckable(true);
+    action->setChecked(live_->isOn());
+    connect(action, &QAction::triggered, live_, &LiveMatch::setOn);
+    connect(live_, &LiveMatch::switched, action, &QAction::setChecked);
+    connect(live_, &LiveMatch::due, runner_.get(), &MatchRunner::startLive);
+    for (SuperEditor* editor : {c_.超级编辑框1, c_.超级编辑框2}) {
+        connect(editor->document(), &QTextDocument::contentsChanged, live_,
+                &LiveMatch::inputChanged);
+    }
+    for (QCheckBox* option : {c_.选择框1, c_.选择框2}) {
+        connect(option, &QCheckBox::toggled, live_, &LiveMatch::inputChanged);
+    }
 }
 
 namespace {

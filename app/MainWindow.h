@@ -11,6 +11,8 @@ class BuilderHandler;
 class BuilderWindowView;
 class CopyHandler;
 class FetchRunner;
+class LiveMatch;
+class QMenu;
 class MatchRunner;
 class MatchWindowView;
 class NavigationHandler;
@@ -42,6 +44,7 @@ public:
     ResultsModel& resultsModel() const { return *results_; }
     MatchRunner& matchRunner() const { return *runner_; }
     FetchRunner& fetchRunner() const { return *fetcher_; }
+    LiveMatch& liveMatch() const { return *live_; }
 
 protected:
     // The client area's size changes; key presses and right clicks in the results table.
@@ -49,6 +52,7 @@ protected:
 
 private:
     void bindEvents();
+    void bindLiveMatch(QMenu& menu);
     void applyLayoutRule(int w, int h);
     // The smallest client area at which the layout rule makes no two controls overlap.
     QSize minimumClientSize() const;
@@ -63,6 +67,7 @@ private:
     // Declared after the controls they use and destroyed before them.
     std::unique_ptr<MatchWindowView> matchView_;
     std::unique_ptr<MatchRunner> runner_;
+    LiveMatch* live_ = nullptr;  // a child of the window
     std::unique_ptr<SnippetWindowView> snippetView_;
     std::unique_ptr<SnippetHandler> snippet_;
     std::unique_ptr<BuilderWindowView> builderView_;
