@@ -100,10 +100,13 @@ void ReplaceRunner::work(int runId, Clock::time_point started, const std::stop_t
     ReplaceView::Inputs in;
     std::shared_ptr<ReplaceSource> source;
     Matched matched;
+    // What the runner lets go of is freed here, on the worker: a few hundred megabytes take
+    // milliseconds to give back.
+    std::shared_ptr<ReplaceSource> oldSource;
     if (!handOver(runId, stop, [&] {
             in = view_.readInputs();
             if (!source_ || sourceRevision_ != in.sourceRevision) {
-                source_ = std::make_shared<ReplaceSource>(in.source);
+                oldSource = std::exchange(source_, std::make_shared<ReplaceSource>(in.source));
                 sourceRevision_ = in.sourceRevision;
             }
             source = source_;
@@ -161,7 +164,7 @@ void ReplaceRunner::work(int runId, Clock::time_point started, const std::stop_t
             break;
     }
     handOver(runId, stop, [&] {
-        matched_ = std::move(matched);
+        std::swap(matched_, matched);
         preview->elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
         view_.showPreview(preview);
