@@ -116,3 +116,14 @@ Replacement replaceMatches(const QString& editorText, const SubjectPositions& po
     out.finish();
     return result;
 }
+
+SourceEdit sourceEdit(const Replacement& replacement, qsizetype sourceLength) {
+    if (replacement.inserted.empty()) {
+        return {};
+    }
+    // Before the first replacement and after the last one, the result is the source's text.
+    const qsizetype start = replacement.inserted.front();
+    const qsizetype resultEnd = replacement.inserted.back();
+    const qsizetype after = replacement.text.size() - resultEnd;
+    return {start, sourceLength - after - start, replacement.text.mid(start, resultEnd - start)};
+}

@@ -29,6 +29,16 @@ struct Replacement {
     int count() const { return static_cast<int>(inserted.size() / 2); }
 };
 
+// The one edit that turns the source text (of sourceLength units) into replacement's text: it
+// spans from the first match's start to the last match's end, so that what lies before and after
+// stays as it is. REQUIRES: replacement is Done and was made from that text.
+struct SourceEdit {
+    qsizetype position = 0;
+    qsizetype removed = 0;
+    QString text;
+};
+SourceEdit sourceEdit(const Replacement& replacement, qsizetype sourceLength);
+
 // The largest result replaceMatches makes by default, in UTF-16 units.
 constexpr qsizetype kMaxReplacementLength = qsizetype{1} << 28;
 

@@ -136,6 +136,24 @@ TEST(Replacement, RecordsWhereEachReplacementWasInserted) {
     EXPECT_EQ(r.count(), 8);
 }
 
+// Applied to the source, the edit gives the preview's text, touching only what lies between the
+// first match and the last.
+TEST(Replacement, SourceEditSpansTheMatches) {
+    const std::u16string source = u"中文 ab 😀\nx ab 한";
+    const Replacement r = replaceIn(u"ab", source, u"[$&]");
+    const SourceEdit edit = sourceEdit(r, static_cast<qsizetype>(source.size()));
+    EXPECT_EQ(edit.position, 3);
+    EXPECT_EQ(edit.removed, 10);
+    EXPECT_EQ(edit.text, QStringLiteral("[ab] 😀\nx [ab]"));
+    QString applied = QString::fromStdU16String(source);
+    applied.replace(edit.position, edit.removed, edit.text);
+    EXPECT_EQ(applied, r.text);
+
+    const SourceEdit none = sourceEdit(replaceIn(u"z", source, u"y"), 14);
+    EXPECT_EQ(none.removed, 0);
+    EXPECT_TRUE(none.text.isEmpty());
+}
+
 TEST(Replacement, NoMatchGivesTheTextUnchanged) {
     const Replacement r = replaceIn(u"z", u"中文😀\nabc", u"x");
     EXPECT_EQ(r.status, Replacement::Status::Done);
