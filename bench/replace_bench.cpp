@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,11 +31,16 @@ class BenchView : public ReplaceView {
 public:
     Inputs inputs;
     std::shared_ptr<const ReplacePreview> preview;
+    int shown = 0;
     QString failure;
 
     Inputs readInputs() const override { return inputs; }
     QString patternText() const override { return inputs.pattern; }
-    void showPreview(const std::shared_ptr<const ReplacePreview>& p) override { preview = p; }
+    std::shared_ptr<const ReplacePreview> showPreview(
+        std::shared_ptr<const ReplacePreview> p) override {
+        ++shown;
+        return std::exchange(preview, std::move(p));
+    }
     void showFailure(const QString& text, const QString&) override { failure = text; }
 };
 
@@ -76,12 +82,12 @@ Figures measure(BenchView& view, ReplaceRunner& runner, bool newSource) {
         if (newSource) {
             ++view.inputs.sourceRevision;
         }
-        view.preview.reset();
+        const int before = view.shown;
         QElapsedTimer clock;
         clock.start();
         runner.start();
         const double stall =
-            waitAndMeasureStall([&] { return view.preview != nullptr || !view.failure.isEmpty(); });
+            waitAndMeasureStall([&] { return view.shown > before || !view.failure.isEmpty(); });
         const double ms = clock.nsecsElapsed() / 1e6;
         if (!view.failure.isEmpty()) {
             std::printf("failed: %s\n", qPrintable(view.failure));

@@ -163,10 +163,11 @@ void ReplaceRunner::work(int runId, Clock::time_point started, const std::stop_t
         case Replacement::Status::Done:
             break;
     }
+    std::shared_ptr<const ReplacePreview> released;
     handOver(runId, stop, [&] {
         std::swap(matched_, matched);
         preview->elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-        view_.showPreview(preview);
+        released = view_.showPreview(std::move(preview));
     });
 }

@@ -35,7 +35,10 @@ public:
     virtual Inputs readInputs() const = 0;
     // The pattern editor's text alone, for the check that it is not empty.
     virtual QString patternText() const = 0;
-    virtual void showPreview(const std::shared_ptr<const ReplacePreview>& preview) = 0;
+    // Shows preview. Returns what the view let go of (the preview it showed before, or null), so
+    // that the caller frees it where it costs nothing: a preview can hold hundreds of megabytes.
+    virtual std::shared_ptr<const ReplacePreview> showPreview(
+        std::shared_ptr<const ReplacePreview> preview) = 0;
     // Why there is no preview: text on one line, detail (possibly empty) as the match run's
     // message gives it.
     virtual void showFailure(const QString& text, const QString& detail) = 0;

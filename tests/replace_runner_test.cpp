@@ -17,8 +17,10 @@ public:
 
     Inputs readInputs() const override { return inputs; }
     QString patternText() const override { return inputs.pattern; }
-    void showPreview(const std::shared_ptr<const ReplacePreview>& preview) override {
+    std::shared_ptr<const ReplacePreview> showPreview(
+        std::shared_ptr<const ReplacePreview> preview) override {
         previews.push_back(preview);
+        return nullptr;
     }
     void showFailure(const QString& text, const QString& detail) override {
         failures << text;
