@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include "EditorControl.h"
 #include "ExportHandler.h"
 #include "FetchRunner.h"
+#include "LiveMatch.h"
 #include "MatchHighlight.h"
 #include "MatchRunner.h"
 #include "MatchWindowView.h"
@@ -79,6 +81,7 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
 
     matchView_ = std::make_unique<MatchWindowView>(c_, *client_, *results_, dialogs_);
     runner_ = std::make_unique<MatchRunner>(*matchView_);
+    live_ = new LiveMatch(this);
     snippetView_ = std::make_unique<SnippetWindowView>(c_);
     snippet_ = std::make_unique<SnippetHandler>(*snippetView_);
     builderView_ = std::make_unique<BuilderWindowView>(c_, *runner_, dialogs_);
@@ -95,9 +98,12 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
     export_ = std::make_unique<ExportHandler>(*menuBar(), *c_.超级列表框1, *results_, *c_.状态条1,
                                               dialogs_);
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具"));  // after "导出"
+    tools->setObjectName(QStringLiteral("工具"));
     new ResultsColumnFit(*c_.超级列表框1, *results_);  // owned by the table
     keys_ = std::make_unique<WindowKeys>(*this, c_);
     bindEvents();
+    bindLiveMatch(*tools);
     client_->setMinimumSize(minimumClientSize());
     c_.超级编辑框1->setFocus();
 }
@@ -170,6 +176,22 @@ void MainWindow::bindEvents() {
             [this] { navigation_->jumpToRow(); });
     c_.超级列表框1->installEventFilter(this);
     c_.超级列表框1->viewport()->installEventFilter(this);
+}
+
+void MainWindow::bindLiveMatch(QMenu& menu) {
+    QAction* action = menu.addAction(QStringLiteral("实时匹配"));
+    action->setObjectName(QStringLiteral("实时匹配"));
+    action->setCheckable(true);
+    action->setChecked(live_->isOn());
+    connect(action, &QAction::triggered, live_, &LiveMatch::setOn);
+    connect(live_, &LiveMatch::switched, action, &QAction::setChecked);
+    connect(live_, &LiveMatch::due, runner_.get(), &MatchRunner::startLive);
+    for (EditorControl* editor : {c_.超级编辑框1, c_.超级编辑框2}) {
+        connect(editor, &TextEditor::textChanged, live_, &LiveMatch::inputChanged);
+    }
+    for (QCheckBox* option : {c_.选择框1, c_.选择框2}) {
+        connect(option, &QCheckBox::toggled, live_, &LiveMatch::inputChanged);
+    }
 }
 
 namespace {

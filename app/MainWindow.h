@@ -12,6 +12,8 @@ class BuilderWindowView;
 class CopyHandler;
 class ExportHandler;
 class FetchRunner;
+class LiveMatch;
+class QMenu;
 class MatchRunner;
 class MatchWindowView;
 class NavigationHandler;
@@ -45,6 +47,7 @@ public:
     MatchRunner& matchRunner() const { return *runner_; }
     FetchRunner& fetchRunner() const { return *fetcher_; }
     ExportHandler& exportHandler() const { return *export_; }
+    LiveMatch& liveMatch() const { return *live_; }
 
 protected:
     // The client area's size changes; key presses and right clicks in the results table.
@@ -52,6 +55,7 @@ protected:
 
 private:
     void bindEvents();
+    void bindLiveMatch(QMenu& menu);
     void applyLayoutRule(int w, int h);
     // The smallest client area at which the layout rule makes no two controls overlap.
     QSize minimumClientSize() const;
@@ -66,6 +70,7 @@ private:
     // Declared after the controls they use and destroyed before them.
     std::unique_ptr<MatchWindowView> matchView_;
     std::unique_ptr<MatchRunner> runner_;
+    LiveMatch* live_ = nullptr;  // a child of the window
     std::unique_ptr<SnippetWindowView> snippetView_;
     std::unique_ptr<SnippetHandler> snippet_;
     std::unique_ptr<BuilderWindowView> builderView_;

@@ -802,5 +802,8 @@ PatternTranslation translatePattern(std::u16string_view source) {
     if (!first.askedGroups() && groups.renamed.empty()) {
         return translation;
     }
-    return Translator(source, std::move(groups)).run();
+    std::vector<std::pair<std::u16string, std::u16string>> renamed = groups.renamed;
+    translation = Translator(source, std::move(groups)).run();
+    translation.renamedGroups = std::move(renamed);
+    return translation;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A pattern of the tool's dialect rewritten for PCRE2, so that these read as in JavaScript:
@@ -45,6 +46,8 @@ struct PatternTranslation {
     // missing ")" or "]" at the end, where the user cannot see which bracket is meant.
     std::vector<std::uint32_t> unclosedGroups;
     std::size_t unclosedClass = std::u16string::npos;
+    // The group names that changed: each as written in the source, with the name in pattern.
+    std::vector<std::pair<std::u16string, std::u16string>> renamedGroups;
 
     // The index in the source pattern that offset (0 to pattern.size()) of pattern comes from.
     std::size_t sourceOffset(std::size_t offset) const;
