@@ -17,5 +17,9 @@ std::filesystem::path settingsFilePath(const std::filesystem::path& programDirec
                                        const std::string& programName, const char* xdgConfigHome,
                                        const char* home);
 
+// settingsFilePath for the running program, from its executable's path and the environment.
+// REQUIRES: a QCoreApplication exists.
+std::filesystem::path programSettingsFile();
+
 // True when the process may create or replace a file in directory.
 bool isWritableDirectory(const std::filesystem::path& directory);
