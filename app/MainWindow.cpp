@@ -25,6 +25,7 @@
 #include "BuilderWindowView.h"
 #include "CopyHandler.h"
 #include "FetchRunner.h"
+#include "HistoryHandler.h"
 #include "MatchHighlight.h"
 #include "MatchRunner.h"
 #include "MatchWindowView.h"
@@ -35,6 +36,7 @@
 #include "SnippetWindowView.h"
 #include "SourceFetchView.h"
 #include "SuperEditor.h"
+#include "SyntaxReferenceWindow.h"
 
 namespace {
 
@@ -90,6 +92,10 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
                                   c_.超级编辑框2},
         dialogs_);
     fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
+    history_ =
+        std::make_unique<HistoryHandler>(*c_.超级编辑框1, *c_.超级编辑框1, *c_.选择框2, *c_.选择框1,
+                                         *client_, [this] { return fetcher_->settingsFile(); });
+    addPatternMenus();
     bindEvents();
     client_->setMinimumSize(minimumClientSize());
     c_.超级编辑框1->setFocus();
@@ -110,6 +116,7 @@ MainWindow::~MainWindow() {
     // Workers hand their steps to the window: stop and join them before any control goes.
     runner_.reset();
     fetcher_.reset();
+    delete syntaxReference_;
     // The controls go next, while the views and handlers bound to their signals still exist.
     delete client_;
 }
@@ -141,6 +148,7 @@ void MainWindow::bindEvents() {
                 [stepPages, step] { stepPages(step); });
     }
     connect(c_.按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
+    connect(runner_.get(), &MatchRunner::runStarted, history_.get(), &HistoryHandler::record);
     connect(c_.超级编辑框2->document(), &QTextDocument::contentsChanged, runner_.get(),
             &MatchRunner::sourceChanged);
     connect(c_.超级编辑框2->document(), &QTextDocument::contentsChange, results_,
@@ -247,4 +255,23 @@ void MainWindow::applyLayoutRule(int w, int h) {
 
 void MainWindow::showAbout() {
     frame_.loadWindow([] { return new AboutWindow; }, true);
+}
+
+void MainWindow::addPatternMenus() {
+    QMenu* history = menuBar()->addMenu(QStringLiteral("历史"));
+    // The key works in the pattern editor only, so it is named here but not bound to the item.
+    connect(history->addAction(QStringLiteral("匹配历史\tAlt+Down")), &QAction::triggered,
+            history_.get(), &HistoryHandler::open);
+    QMenu* syntax = menuBar()->addMenu(QStringLiteral("语法"));
+    connect(syntax->addAction(QStringLiteral("语法速查")), &QAction::triggered, this,
+            &MainWindow::showSyntaxReference);
+}
+
+void MainWindow::showSyntaxReference() {
+    if (syntaxReference_ == nullptr) {
+        syntaxReference_ = new SyntaxReferenceWindow(*c_.超级编辑框1, this);
+    }
+    syntaxReference_->show();
+    syntaxReference_->raise();
+    syntaxReference_->activateWindow();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "Frame.h"
 #include "MainControls.h"
@@ -11,6 +12,7 @@ class BuilderHandler;
 class BuilderWindowView;
 class CopyHandler;
 class FetchRunner;
+class HistoryHandler;
 class MatchRunner;
 class MatchWindowView;
 class NavigationHandler;
@@ -19,6 +21,7 @@ class ResultsModel;
 class SnippetHandler;
 class SnippetWindowView;
 class SourceFetchView;
+class SyntaxReferenceWindow;
 class UserDialogs;
 
 // The main window "正则匹配工具": the controls of its definition, the layout rule, and the
@@ -53,6 +56,9 @@ private:
     // The smallest client area at which the layout rule makes no two controls overlap.
     QSize minimumClientSize() const;
     void showAbout();
+    // The menus 历史 and 语法 and what they open.
+    void addPatternMenus();
+    void showSyntaxReference();
 
     Frame& frame_;
     UserDialogs& dialogs_;
@@ -72,6 +78,9 @@ private:
     std::unique_ptr<NavigationHandler> navigation_;
     std::unique_ptr<SourceFetchView> fetchView_;
     std::unique_ptr<FetchRunner> fetcher_;  // goes before fetchView_
+    std::unique_ptr<HistoryHandler> history_;
+    // Made on first use; destroyed before the controls.
+    QPointer<SyntaxReferenceWindow> syntaxReference_;
 };
 
 // Loads the main window through the frame (created event, first layout, centred, shown).

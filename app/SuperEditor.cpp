@@ -127,7 +127,14 @@ void SuperEditor::setText(const Text& text) {
     QString s = toQString(text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    setPlainText(s);
+    // One undoable edit, not setPlainText, which would forget the undo history; the caret then
+    // goes to the start, as setPlainText puts it.
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    edit.select(QTextCursor::Document);
+    edit.insertText(s);
+    edit.endEditBlock();
+    setTextCursor(QTextCursor(document()));
 }
 
 QString SuperEditor::rawText() const {

@@ -34,6 +34,7 @@ public:
 
     // EditorView
     Text text() const override;
+    // One undoable edit; the caret goes to the start.
     void setText(const Text& text) override;
     int selectionStart() const override;
     void setSelectionStart(int v) override;

@@ -477,9 +477,9 @@ std::optional<std::vector<ProfileEntry>> readProfileSection(const std::filesyste
     const SectionBody body = locateSection(*content, section.view());
     try {
         for (const auto& [name, value] : body.entries) {
-            entries.push_back({Text(name), Text(enclosedInQuotes(value)
-                                                    ? value.substr(1, value.size() - 2)
-                                                    : value)});
+            entries.push_back(
+                {Text(name),
+                 Text(enclosedInQuotes(value) ? value.substr(1, value.size() - 2) : value)});
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;
@@ -494,7 +494,8 @@ bool writeProfileSection(const std::filesystem::path& path, const Text& section,
     }
     for (const ProfileEntry& entry : entries) {
         if (entry.key.empty() || holdsLineBreak(entry.key.view()) ||
-            holdsLineBreak(entry.value.view()) || entry.key.view().find('=') != std::string_view::npos) {
+            holdsLineBreak(entry.value.view()) ||
+            entry.key.view().find('=') != std::string_view::npos) {
             return false;
         }
     }

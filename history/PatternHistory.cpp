@@ -133,6 +133,9 @@ bool PatternHistory::add(const HistoryEntry& entry) const {
         return false;
     }
     std::vector<HistoryEntry> entries = this->entries();
+    if (!entries.empty() && entries.front() == entry) {
+        return true;  // already first: the file stays as it is
+    }
     std::erase_if(entries, [&](const HistoryEntry& e) { return e.pattern == entry.pattern; });
     entries.insert(entries.begin(), entry);
     if (entries.size() > kMaxEntries) {

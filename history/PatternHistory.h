@@ -9,7 +9,7 @@
 
 // One pattern of the history with the options it ran with.
 struct HistoryEntry {
-    Text pattern;  // as the pattern editor's text reads: line breaks as CR LF
+    Text pattern;               // as the pattern editor's text reads: line breaks as CR LF
     bool caseSensitive = true;  // 区分大小写
     bool replaceQuotes = true;  // 替换引号
     friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
@@ -36,9 +36,9 @@ public:
     std::vector<HistoryEntry> entries() const;
 
     // Puts entry first, dropping an older entry of the same pattern, keeps the first kMaxEntries
-    // and writes the section, creating the file's folder when it is missing (the user's
-    // configuration folder on first use). False, writing nothing, when the pattern
-    // is empty or longer than kMaxPatternBytes; false when the write failed.
+    // and writes the section (nothing when entry is first already), creating the file's folder when
+    // it is missing (the user's configuration folder on first use). False, writing nothing, when
+    // the pattern is empty or longer than kMaxPatternBytes; false when the write failed.
     bool add(const HistoryEntry& entry) const;
 
     // Drops the entry of pattern and writes the section. False when there is none or the write

@@ -131,6 +131,7 @@ void MatchRunner::start() {
     run->id = runId;
     run->thread = std::jthread([this, runId](std::stop_token stop) { work(runId, stop); });
     runs_.push_back(std::move(run));
+    emit runStarted();
 }
 
 bool MatchRunner::isCurrent(int runId) const {

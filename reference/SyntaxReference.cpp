@@ -9,7 +9,7 @@ namespace {
 SyntaxPiece piece(const char* category, const char* open, const char* close,
                   const char* explanation, const char* example,
                   SyntaxPiece::Action action = SyntaxPiece::Action::Insert) {
-    return {QString::fromUtf8(category), QString::fromUtf8(open),        QString::fromUtf8(close),
+    return {QString::fromUtf8(category),    QString::fromUtf8(open),    QString::fromUtf8(close),
             QString::fromUtf8(explanation), QString::fromUtf8(example), action};
 }
 
@@ -39,7 +39,8 @@ const std::vector<SyntaxPiece>& syntaxPieces() {
         piece("字符类", "[^", "]", "不在方括号中的任意一个字符", "[^0-9] 匹配非数字"),
         piece("字符类", "[a-z]", "", "范围内的任意一个字符", "[a-z]+ 匹配 hello"),
         piece("字符类", "[\\u4E00-\\u9FA5]", "", "一个常用汉字", "[\\u4E00-\\u9FA5]+ 匹配 中文"),
-        piece("字符类", "[[:alpha:]]", "", "POSIX 类（写在方括号中）：字母", "[[:digit:]]+ 匹配 2026"),
+        piece("字符类", "[[:alpha:]]", "", "POSIX 类（写在方括号中）：字母",
+              "[[:digit:]]+ 匹配 2026"),
         // Anchors.
         piece("锚点", "^", "", "行首（每一行的开头）", "^a 匹配行首的 a"),
         piece("锚点", "$", "", "行尾（每一行的结尾）", "a$ 匹配行尾的 a"),
@@ -48,7 +49,8 @@ const std::vector<SyntaxPiece>& syntaxPieces() {
         piece("锚点", "\\A", "", "整个文本的开头", "\\Aa 只匹配文本开头的 a"),
         piece("锚点", "\\z", "", "整个文本的结尾", "a\\z 只匹配文本结尾的 a"),
         // Groups.
-        piece("分组", "(", ")", "捕获组：匹配的内容成为一个子匹配文本", "(\\d+)元 中 \\d+ 是子匹配文本1"),
+        piece("分组", "(", ")", "捕获组：匹配的内容成为一个子匹配文本",
+              "(\\d+)元 中 \\d+ 是子匹配文本1"),
         piece("分组", "(?:", ")", "非捕获组：只分组，不产生子匹配文本", "(?:ab)+ 匹配 abab"),
         piece("分组", "(?<name>", ")", "命名捕获组", "(?<year>\\d{4}) 匹配 2026"),
         piece("分组", "|", "", "或：匹配左边或右边", "猫|狗 匹配 猫 或 狗"),
@@ -56,8 +58,10 @@ const std::vector<SyntaxPiece>& syntaxPieces() {
         // Look-around.
         piece("环视", "(?=", ")", "正向先行断言：后面紧跟着它", "\\d+(?=元) 匹配 5元 中的 5"),
         piece("环视", "(?!", ")", "负向先行断言：后面不跟着它", "\\d+(?!元) 匹配 5个 中的 5"),
-        piece("环视", "(?<=", ")", "正向后行断言：前面紧挨着它（长度须固定）", "(?<=￥)\\d+ 匹配 ￥8 中的 8"),
-        piece("环视", "(?<!", ")", "负向后行断言：前面不是它（长度须固定）", "(?<!-)\\d+ 不匹配 -3 中的 3"),
+        piece("环视", "(?<=", ")", "正向后行断言：前面紧挨着它（长度须固定）",
+              "(?<=￥)\\d+ 匹配 ￥8 中的 8"),
+        piece("环视", "(?<!", ")", "负向后行断言：前面不是它（长度须固定）",
+              "(?<!-)\\d+ 不匹配 -3 中的 3"),
         // Quantifiers.
         piece("量词（贪婪）", "*", "", "0 次或多次，尽量多", "ab* 匹配 a、abbb"),
         piece("量词（贪婪）", "+", "", "1 次或多次，尽量多", "ab+ 匹配 ab、abbb"),
@@ -80,11 +84,14 @@ const std::vector<SyntaxPiece>& syntaxPieces() {
               "(?i)abc 匹配 ABC"),
         piece("选项与标志", "(?-i)", "", "区分大小写：勾选\"区分大小写\"时整个模式都是如此",
               "(?-i)abc 不匹配 ABC"),
-        piece("选项与标志", "#引号", "",
-              "勾选\"替换引号\"时，模式中的 #引号 表示一个双引号", "a#引号b 匹配 a\"b"),
-        piece("选项与标志", "(?s)", "", "点号也匹配换行（s）；平时不匹配", "(?s)a.*b 跨行匹配 a 到 b"),
-        piece("选项与标志", "(?x)", "", "扩展模式（x）：忽略空白，# 之后为注释", "(?x) a b # 注释 匹配 ab"),
-        piece("选项与标志", "(?m)", "", "多行（m）：^ 和 $ 在每一行起止处匹配，总是开启", "^\\d 匹配每一行开头的数字"),
+        piece("选项与标志", "#引号", "", "勾选\"替换引号\"时，模式中的 #引号 表示一个双引号",
+              "a#引号b 匹配 a\"b"),
+        piece("选项与标志", "(?s)", "", "点号也匹配换行（s）；平时不匹配",
+              "(?s)a.*b 跨行匹配 a 到 b"),
+        piece("选项与标志", "(?x)", "", "扩展模式（x）：忽略空白，# 之后为注释",
+              "(?x) a b # 注释 匹配 ab"),
+        piece("选项与标志", "(?m)", "", "多行（m）：^ 和 $ 在每一行起止处匹配，总是开启",
+              "^\\d 匹配每一行开头的数字"),
         piece("选项与标志", "(?#", ")", "注释：不参与匹配", "a(?#说明)b 匹配 ab"),
         // The literal.
         piece("字面文本", "", "", "把模式编辑框中选中的文字转为字面文本：每个特殊字符前加 \\",

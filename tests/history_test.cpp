@@ -128,8 +128,7 @@ TEST_F(PatternHistoryTest, DamagedEntriesAreSkipped) {
     EXPECT_EQ(entries[1], (HistoryEntry{Text("two\r\nlines"), false, true}));
     // The next write keeps only what could be read.
     ASSERT_TRUE(PatternHistory(file_).add({Text("new"), true, true}));
-    EXPECT_EQ(readFile(),
-              gbk("[匹配历史]\r\n1=11:new\r\n2=11:good\r\n3=01:two\\r\\nlines\r\n"));
+    EXPECT_EQ(readFile(), gbk("[匹配历史]\r\n1=11:new\r\n2=11:good\r\n3=01:two\\r\\nlines\r\n"));
 }
 
 TEST_F(PatternHistoryTest, TheSettingsFileRulesHold) {

@@ -51,8 +51,8 @@ TEST(LiteralEscape, EverySpecialCharacterBecomesLiteral) {
     };
     for (const QString& text : cases) {
         const QString escaped = escapeLiteral(text);
-        EXPECT_TRUE(matchesItselfOnly(escaped, text)) << text.toStdString() << " as "
-                                                      << escaped.toStdString();
+        EXPECT_TRUE(matchesItselfOnly(escaped, text))
+            << text.toStdString() << " as " << escaped.toStdString();
     }
     for (const QChar c : QStringLiteral("\\^$.|?*+()[]{}")) {
         EXPECT_EQ(escapeLiteral(c), QStringLiteral("\\") + c);

@@ -187,7 +187,8 @@ private slots:
             QCOMPARE(tabs()->tabText(i), titles[i]);
         }
         QCOMPARE(tabs()->currentIndex(), 0);
-        QCOMPARE(window_->menuBar()->actions().size(), 1);
+        // The designed menu comes first; menus of later additions follow it.
+        QVERIFY(!window_->menuBar()->actions().isEmpty());
         QCOMPARE(window_->menuBar()->actions()[0]->text(), QStringLiteral("关于作者"));
         QCOMPARE(window_->menuBar()->actions()[0]->menu()->actions()[0]->text(),
                  QStringLiteral("作者"));
