@@ -114,7 +114,10 @@ bool SyntaxReferenceWindow::apply(const SyntaxPiece& piece) {
 }
 
 void SyntaxReferenceWindow::applyItem(QTreeWidgetItem* item) {
-    const QVariant index = item == nullptr ? QVariant() : item->data(0, kPieceRole);
+    if (item == nullptr) {
+        return;
+    }
+    const QVariant index = item->data(0, kPieceRole);
     if (index.isValid()) {
         apply(syntaxPieces()[static_cast<std::size_t>(index.toInt())]);
     }
@@ -123,8 +126,13 @@ void SyntaxReferenceWindow::applyItem(QTreeWidgetItem* item) {
 bool SyntaxReferenceWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pieces_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            applyItem(pieces_->currentItem());
+        QTreeWidgetItem* item = pieces_->currentItem();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && item != nullptr) {
+            if (item->childCount() > 0) {
+                item->setExpanded(!item->isExpanded());  // a category
+            } else {
+                applyItem(item);
+            }
             return true;
         }
     }
