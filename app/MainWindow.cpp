@@ -27,6 +27,7 @@
 #include "EditorControl.h"
 #include "ExportHandler.h"
 #include "FetchRunner.h"
+#include "HistoryHandler.h"
 #include "LiveMatch.h"
 #include "MatchHighlight.h"
 #include "MatchRunner.h"
@@ -38,6 +39,7 @@
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
 #include "SourceFetchView.h"
+#include "SyntaxReferenceWindow.h"
 #include "TextDocument.h"
 #include "WindowKeys.h"
 
@@ -98,6 +100,10 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
     export_ = std::make_unique<ExportHandler>(*menuBar(), *c_.超级列表框1, *results_, *c_.状态条1,
                                               dialogs_);
+    history_ =
+        std::make_unique<HistoryHandler>(*c_.超级编辑框1, *c_.超级编辑框1, *c_.选择框2, *c_.选择框1,
+                                         *client_, [this] { return fetcher_->settingsFile(); });
+    addPatternMenus();
     QMenu* tools = menuBar()->addMenu(QStringLiteral("工具"));  // after "导出"
     tools->setObjectName(QStringLiteral("工具"));
     new ResultsColumnFit(*c_.超级列表框1, *results_);  // owned by the table
@@ -125,6 +131,7 @@ MainWindow::~MainWindow() {
     export_.reset();
     runner_.reset();
     fetcher_.reset();
+    delete syntaxReference_;
     // The controls go next, while the views and handlers bound to their signals still exist.
     delete client_;
 }
@@ -156,6 +163,7 @@ void MainWindow::bindEvents() {
                 [stepPages, step] { stepPages(step); });
     }
     connect(c_.按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
+    connect(runner_.get(), &MatchRunner::runStarted, history_.get(), &HistoryHandler::record);
     connect(&c_.超级编辑框2->document(), &TextDocument::contentsChanged, runner_.get(),
             &MatchRunner::sourceChanged);
     connect(&c_.超级编辑框2->document(), &TextDocument::contentsChange, results_,
@@ -282,4 +290,23 @@ void MainWindow::applyLayoutRule(int w, int h) {
 
 void MainWindow::showAbout() {
     frame_.loadWindow([] { return new AboutWindow; }, true);
+}
+
+void MainWindow::addPatternMenus() {
+    QMenu* history = menuBar()->addMenu(QStringLiteral("历史"));
+    // The key works in the pattern editor only, so it is named here but not bound to the item.
+    connect(history->addAction(QStringLiteral("匹配历史\tAlt+Down")), &QAction::triggered,
+            history_.get(), &HistoryHandler::open);
+    QMenu* syntax = menuBar()->addMenu(QStringLiteral("语法"));
+    connect(syntax->addAction(QStringLiteral("语法速查")), &QAction::triggered, this,
+            &MainWindow::showSyntaxReference);
+}
+
+void MainWindow::showSyntaxReference() {
+    if (syntaxReference_ == nullptr) {
+        syntaxReference_ = new SyntaxReferenceWindow(*c_.超级编辑框1, this);
+    }
+    syntaxReference_->show();
+    syntaxReference_->raise();
+    syntaxReference_->activateWindow();
 }

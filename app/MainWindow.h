@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "Frame.h"
 #include "MainControls.h"
@@ -12,6 +13,7 @@ class BuilderWindowView;
 class CopyHandler;
 class ExportHandler;
 class FetchRunner;
+class HistoryHandler;
 class LiveMatch;
 class QMenu;
 class MatchRunner;
@@ -22,6 +24,7 @@ class ResultsModel;
 class SnippetHandler;
 class SnippetWindowView;
 class SourceFetchView;
+class SyntaxReferenceWindow;
 class UserDialogs;
 class WindowKeys;
 
@@ -60,6 +63,9 @@ private:
     // The smallest client area at which the layout rule makes no two controls overlap.
     QSize minimumClientSize() const;
     void showAbout();
+    // The menus 历史 and 语法 and what they open.
+    void addPatternMenus();
+    void showSyntaxReference();
 
     Frame& frame_;
     UserDialogs& dialogs_;
@@ -82,6 +88,9 @@ private:
     std::unique_ptr<FetchRunner> fetcher_;  // goes before fetchView_
     std::unique_ptr<ExportHandler> export_;
     std::unique_ptr<WindowKeys> keys_;
+    std::unique_ptr<HistoryHandler> history_;
+    // Made on first use; destroyed before the controls.
+    QPointer<SyntaxReferenceWindow> syntaxReference_;
 };
 
 // Loads the main window through the frame (created event, first layout, centred, shown).

@@ -65,6 +65,9 @@ void MatchRunner::begin(bool live) {
         work(runId, live, started, stop);
     });
     runs_.push_back(std::move(run));
+    if (!live) {
+        emit runStarted();  // a click's pattern goes to the history, a live run's does not
+    }
 }
 
 void MatchRunner::stopRuns() {

@@ -56,6 +56,8 @@ public:
     static constexpr std::chrono::milliseconds kBusyDelay{300};
 
 signals:
+    // Emitted by start() when it has accepted a click, before the worker reads the controls.
+    void runStarted();
     // Emitted on the user-interface thread when a worker's routine has returned.
     void runFinished(int runId);
 
