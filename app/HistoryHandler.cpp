@@ -7,6 +7,7 @@
 #include "HistoryPopup.h"
 #include "PatternCharacters.h"
 #include "PatternHistory.h"
+#include "TextQt.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ void HistoryHandler::record() {
     const QString typed = editor_.plainText();
     // Each unit takes at least a byte of the code page: a longer text is never kept.
     if (static_cast<std::size_t>(typed.size()) > PatternHistory::kMaxPatternBytes ||
-        findCharacterOutsideCodePage({reinterpret_cast<const char16_t*>(typed.utf16()),
-                                      static_cast<std::size_t>(typed.size())})) {
+        findCharacterOutsideCodePage(utf16View(typed))) {
         return;
     }
     // A write that fails is not reported: the run goes on, and the history stays as it was.

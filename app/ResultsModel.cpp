@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "TextQt.h"
+
 ResultsModel::ResultsModel(QObject* parent)
     : QAbstractTableModel(parent), titles_{QStringLiteral("序号"), QStringLiteral("匹配文本 ")} {}
 
@@ -28,7 +30,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         if (index.column() == 0 || text.isEmpty()) {
             return {};
         }
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text = withLfLineBreaks(std::move(text));
         // Lines up to about the width a tool tip takes stay whole; longer ones wrap.
         qsizetype longest = 0;
         for (const QStringView line : QStringView(text).split(u'\n')) {
@@ -97,9 +99,7 @@ const SubjectPositions& ResultsModel::subjectPositions() const {
 }
 
 void ResultsModel::indexSourceText() const {
-    positions_.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(sourceText_.utf16()),
-                                           static_cast<std::size_t>(sourceText_.size())),
-                       SubjectPositions::Source::EditorText);
+    positions_.emplace(utf16View(sourceText_), SubjectPositions::Source::EditorText);
     positionsFor_ = followedFrom_;
     sourceText_ = QString();
 }

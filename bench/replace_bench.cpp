@@ -19,7 +19,7 @@
 #include "MatchCollection.h"
 #include "RegexClass.h"
 #include "ReplaceRunner.h"
-#include "ReplaceSource.h"
+#include "SourceSubject.h"
 #include "Replacement.h"
 #include "ReplacementTemplate.h"
 #include "SourceText.h"
@@ -103,7 +103,7 @@ Figures measure(BenchView& view, ReplaceRunner& runner, bool newSource) {
 
 // The steps of one run on this thread alone: wall and CPU time of each.
 void measureSteps(const QString& text) {
-    ReplaceSource source(text);
+    SourceSubject source(text);
     std::shared_ptr<const std::u16string> subject;
     const Timing convert = timed([&] { subject = source.subject(); });
     const Timing map = timed([&] { source.positions(); });

@@ -78,16 +78,6 @@ QString incompleteText(FetchFailure why, std::int64_t received) {
     return text + receivedText(received);
 }
 
-// The page as the editor takes it: line breaks (CR LF, lone CR) as LF.
-QString editorForm(const Text& page) {
-    QString s = toQString(page);
-    if (s.contains(QLatin1Char('\r'))) {
-        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
-    return s;
-}
-
 }  // namespace
 
 struct FetchRunner::Run {
@@ -207,7 +197,7 @@ void FetchRunner::work(int runId, FetchMode mode, Text url, Text request, bool d
                 text = utf8ToGbk(text);
             }
             if (!stop.stop_requested()) {
-                page = editorForm(text);
+                page = withLfLineBreaks(toQString(text));
             }
         }
     } catch (const std::bad_alloc&) {

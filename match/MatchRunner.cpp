@@ -177,16 +177,15 @@ void MatchRunner::runMatch(int runId, bool live, Clock::time_point started,
             view_.clearResults();
             inputs = view_.readInputs();
             if (!source_) {
-                source_ = std::make_shared<SourceSubject>(view_.sourceText());
+                source_ = std::make_shared<SourceSubject>(view_.sourceText(),
+                                                          SourceSubject::Keep::SubjectOnly);
             }
             source = source_;
         })) {
         return;
     }
 
-    if (const RegexFailure refused =
-            checkPatternCharacters({reinterpret_cast<const char16_t*>(inputs.pattern.utf16()),
-                                    static_cast<std::size_t>(inputs.pattern.size())});
+    if (const RegexFailure refused = checkPatternCharacters(utf16View(inputs.pattern));
         refused.kind != RegexFailure::Kind::None) {
         report(runId, live, stop, failureSummary(refused, {}), QStringLiteral("正则创建失败!"),
                failureDetail(refused, {}));

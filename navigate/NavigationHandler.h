@@ -55,8 +55,9 @@ public:
 private:
     enum class JumpEnd { Done, StartOver, WindowGone };
     // The source text as the run searches it, with the map back to editor positions, read from
-    // the editor's text at revision in pieces.
-    struct SourceSubject {
+    // the editor's text at revision in pieces on the user-interface thread between events (what
+    // SourceSubject makes in one pass on a worker).
+    struct SourceReading {
         std::uint64_t revision = 0;
         QString editorText;  // until read whole
         qsizetype read = 0;  // units of editorText read so far
@@ -74,5 +75,5 @@ private:
     NavigationView& view_;
     int jumpGeneration_ = 0;  // counts activations
     bool jumping_ = false;    // a jump is under way (events it handles may activate a row again)
-    std::optional<SourceSubject> subject_;
+    std::optional<SourceReading> subject_;
 };

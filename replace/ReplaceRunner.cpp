@@ -9,8 +9,8 @@
 #include "MatchCollection.h"
 #include "PatternCharacters.h"
 #include "RegexClass.h"
-#include "ReplaceSource.h"
 #include "ReplacementTemplate.h"
+#include "SourceSubject.h"
 #include "TextOps.h"
 #include "TextQt.h"
 
@@ -98,15 +98,15 @@ void ReplaceRunner::fail(int runId, const std::stop_token& stop, const QString& 
 
 void ReplaceRunner::work(int runId, Clock::time_point started, const std::stop_token& stop) {
     ReplaceView::Inputs in;
-    std::shared_ptr<ReplaceSource> source;
+    std::shared_ptr<SourceSubject> source;
     Matched matched;
     // What the runner lets go of is freed here, on the worker: a few hundred megabytes take
     // milliseconds to give back.
-    std::shared_ptr<ReplaceSource> oldSource;
+    std::shared_ptr<SourceSubject> oldSource;
     if (!handOver(runId, stop, [&] {
             in = view_.readInputs();
             if (!source_ || sourceRevision_ != in.sourceRevision) {
-                oldSource = std::exchange(source_, std::make_shared<ReplaceSource>(in.source));
+                oldSource = std::exchange(source_, std::make_shared<SourceSubject>(in.source));
                 sourceRevision_ = in.sourceRevision;
             }
             source = source_;
@@ -121,8 +121,7 @@ void ReplaceRunner::work(int runId, Clock::time_point started, const std::stop_t
     in.source = QString();  // the source object holds it
 
     if (!matched.matches) {
-        const std::u16string_view pattern(reinterpret_cast<const char16_t*>(in.pattern.utf16()),
-                                          static_cast<std::size_t>(in.pattern.size()));
+        const std::u16string_view pattern = utf16View(in.pattern);
         if (const RegexFailure refused = checkPatternCharacters(pattern);
             refused.kind != RegexFailure::Kind::None) {
             fail(runId, stop, failureSummary(refused, {}), failureDetail(refused, {}));
@@ -145,10 +144,8 @@ void ReplaceRunner::work(int runId, Clock::time_point started, const std::stop_t
                    source,     regex.matches(),  regex.groupNames()};
     }
 
-    const ReplacementTemplate replacement(
-        {reinterpret_cast<const char16_t*>(in.replacement.utf16()),
-         static_cast<std::size_t>(in.replacement.size())},
-        matched.matches->groupCount(), matched.names);
+    const ReplacementTemplate replacement(utf16View(in.replacement), matched.matches->groupCount(),
+                                          matched.names);
     auto preview = std::make_shared<ReplacePreview>();
     preview->replacement = replaceMatches(source->editorText(), source->positions(),
                                           *matched.matches, replacement, stop);

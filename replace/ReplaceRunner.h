@@ -14,7 +14,7 @@
 #include "ReplaceView.h"
 
 class MatchCollection;
-class ReplaceSource;
+class SourceSubject;
 
 // The replace preview's runs: each start() reads the pattern, the options, the replacement and
 // the source text, and a worker matches and replaces and hands the preview (or why there is none)
@@ -54,7 +54,7 @@ private:
         QString pattern;
         bool caseSensitive = true;
         bool replaceQuotes = true;
-        std::shared_ptr<ReplaceSource> source;
+        std::shared_ptr<SourceSubject> source;
         std::shared_ptr<const MatchCollection> matches;
         std::vector<RegexEngine::NamedGroup> names;
     };
@@ -73,7 +73,7 @@ private:
     int currentRun_ = 0;
     std::list<std::unique_ptr<Run>> runs_;
     // Used on the user-interface thread only.
-    std::shared_ptr<ReplaceSource> source_;
+    std::shared_ptr<SourceSubject> source_;
     std::uint64_t sourceRevision_ = 0;
     Matched matched_;
 };

@@ -6,6 +6,7 @@
 #include "EditorPositions.h"
 #include "MatchCollection.h"
 #include "ReplacementTemplate.h"
+#include "TextQt.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ Replacement replaceMatches(const QString& editorText, const SubjectPositions& po
                            const MatchCollection& matches, const ReplacementTemplate& replacement,
                            const std::stop_token& stop, qsizetype maxLength) {
     Replacement result;
-    const std::u16string_view editor(reinterpret_cast<const char16_t*>(editorText.utf16()),
-                                     static_cast<std::size_t>(editorText.size()));
+    const std::u16string_view editor = utf16View(editorText);
     const int count = matches.count();
     result.inserted.reserve(2 * static_cast<std::size_t>(count));
     Output out(result.text, editorText.size() + editorText.size() / 8, maxLength);

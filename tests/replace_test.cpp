@@ -8,7 +8,7 @@
 #include "CodePage.h"
 #include "MatchCollection.h"
 #include "RegexClass.h"
-#include "ReplaceSource.h"
+#include "SourceSubject.h"
 #include "Replacement.h"
 #include "ReplacementTemplate.h"
 
@@ -26,7 +26,7 @@ Replacement replaceIn(const std::u16string& pattern, const std::u16string& subje
                       const std::u16string& replacement, bool caseSensitive = true,
                       const std::stop_token& stop = {},
                       qsizetype maxLength = kMaxReplacementLength) {
-    ReplaceSource source(QString::fromStdU16String(subject));
+    SourceSubject source(QString::fromStdU16String(subject));
     正则表达式类 re;
     if (!re.创建(utf16ToText(pattern), source.subject(), caseSensitive)) {
         ADD_FAILURE() << "the pattern does not compile";
