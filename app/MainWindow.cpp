@@ -19,12 +19,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextDocument>
 
 #include "AboutWindow.h"
 #include "BuilderHandler.h"
 #include "BuilderWindowView.h"
 #include "CopyHandler.h"
+#include "EditorControl.h"
 #include "FetchRunner.h"
 #include "LiveMatch.h"
 #include "MatchHighlight.h"
@@ -36,7 +36,7 @@
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
 #include "SourceFetchView.h"
-#include "SuperEditor.h"
+#include "TextDocument.h"
 
 namespace {
 
@@ -147,9 +147,9 @@ void MainWindow::bindEvents() {
                 [stepPages, step] { stepPages(step); });
     }
     connect(c_.按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
-    connect(c_.超级编辑框2->document(), &QTextDocument::contentsChanged, runner_.get(),
+    connect(&c_.超级编辑框2->document(), &TextDocument::contentsChanged, runner_.get(),
             &MatchRunner::sourceChanged);
-    connect(c_.超级编辑框2->document(), &QTextDocument::contentsChange, results_,
+    connect(&c_.超级编辑框2->document(), &TextDocument::contentsChange, results_,
             &ResultsModel::sourceEdited);
     connect(c_.按钮7, &QPushButton::clicked, this, [this] { copy_->copyPattern(); });
     connect(c_.按钮12, &QPushButton::clicked, this, [this] { copy_->copyCode(); });
@@ -177,8 +177,8 @@ void MainWindow::bindLiveMatch(QMenu& menu) {
     connect(action, &QAction::triggered, live_, &LiveMatch::setOn);
     connect(live_, &LiveMatch::switched, action, &QAction::setChecked);
     connect(live_, &LiveMatch::due, runner_.get(), &MatchRunner::startLive);
-    for (SuperEditor* editor : {c_.超级编辑框1, c_.超级编辑框2}) {
-        connect(editor->document(), &QTextDocument::contentsChanged, live_,
+    for (EditorControl* editor : {c_.超级编辑框1, c_.超级编辑框2}) {
+        connect(&editor->document(), &TextDocument::contentsChanged, live_,
                 &LiveMatch::inputChanged);
     }
     for (QCheckBox* option : {c_.选择框1, c_.选择框2}) {

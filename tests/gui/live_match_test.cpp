@@ -10,12 +10,13 @@
 #include <QtTest>
 
 #include "CodePage.h"
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "LiveMatch.h"
 #include "MatchRunner.h"
 #include "ProfileFile.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
+#include "TextDocument.h"
 #include "WindowHarness.h"
 
 class LiveMatchTest : public QObject {
@@ -32,8 +33,8 @@ private:
         return ui_->control<W>(name);
     }
     MainWindow& window() const { return *ui_->window; }
-    SuperEditor* pattern() const { return control<SuperEditor>("超级编辑框1"); }
-    SuperEditor* source() const { return control<SuperEditor>("超级编辑框2"); }
+    EditorControl* pattern() const { return control<EditorControl>("超级编辑框1"); }
+    EditorControl* source() const { return control<EditorControl>("超级编辑框2"); }
     QString status() const { return control<QStatusBar>("状态条1")->currentMessage(); }
     int page() const { return control<QTabWidget>("选择夹1")->currentIndex(); }
     QAction* liveSwitch() const { return window().findChild<QAction*>(QStringLiteral("实时匹配")); }
@@ -196,7 +197,7 @@ private slots:
         QCOMPARE(window().resultsModel().rowCount(), 2);
 
         source()->setFocus();
-        source()->moveCursor(QTextCursor::End);
+        source()->setCursorPosition(source()->document().length());
         before = static_cast<int>(finished_->count());
         QTest::keyClicks(source(), QStringLiteral(" ABC"));
         QTRY_VERIFY_WITH_TIMEOUT(finished_->count() > before, 20000);
@@ -211,7 +212,7 @@ private slots:
         source()->setPlainText(QStringLiteral("aaaaaaaaaaaaaaaaaaaaaa x\n").repeated(2000));
         pattern()->setPlainText(QStringLiteral("(a+)+"));
         switchOn();
-        pattern()->moveCursor(QTextCursor::End);
+        pattern()->setCursorPosition(pattern()->document().length());
         QTest::keyClicks(pattern(), QStringLiteral("$"));
         QTRY_COMPARE(window().matchRunner().activeRuns(), 1);  // the runaway run
         QTest::keyClick(pattern(), Qt::Key_Backspace);
