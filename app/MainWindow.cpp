@@ -32,6 +32,7 @@
 #include "MatchWindowView.h"
 #include "NavigationHandler.h"
 #include "NavigationWindowView.h"
+#include "ReplaceWindow.h"
 #include "ResultsModel.h"
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
@@ -97,6 +98,9 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
     bindEvents();
     bindLiveMatch(*tools);
+    QAction* replace = tools->addAction(QStringLiteral("替换…"));
+    replace->setObjectName(QStringLiteral("替换…"));
+    connect(replace, &QAction::triggered, this, &MainWindow::showReplace);
     client_->setMinimumSize(minimumClientSize());
     c_.超级编辑框1->setFocus();
 }
@@ -113,6 +117,7 @@ MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs) {
 }
 
 MainWindow::~MainWindow() {
+    delete replace_;  // its worker reads the controls
     // Workers hand their steps to the window: stop and join them before any control goes.
     runner_.reset();
     fetcher_.reset();
@@ -266,6 +271,15 @@ void MainWindow::applyLayoutRule(int w, int h) {
     c_.分组框2->move(w - 184, c_.分组框2->y());
     c_.按钮_生成代码->move(w - 100, c_.按钮_生成代码->y());
     c_.状态条1->setGeometry(0, h - barHeight, w, barHeight);
+}
+
+void MainWindow::showReplace() {
+    if (!replace_) {
+        replace_ = new ReplaceWindow(c_, dialogs_, this);
+    }
+    replace_->show();
+    replace_->raise();
+    replace_->activateWindow();
 }
 
 void MainWindow::showAbout() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "Frame.h"
 #include "MainControls.h"
@@ -13,6 +14,7 @@ class CopyHandler;
 class FetchRunner;
 class LiveMatch;
 class QMenu;
+class ReplaceWindow;
 class MatchRunner;
 class MatchWindowView;
 class NavigationHandler;
@@ -57,6 +59,7 @@ private:
     // The smallest client area at which the layout rule makes no two controls overlap.
     QSize minimumClientSize() const;
     void showAbout();
+    void showReplace();
 
     Frame& frame_;
     UserDialogs& dialogs_;
@@ -67,7 +70,8 @@ private:
     // Declared after the controls they use and destroyed before them.
     std::unique_ptr<MatchWindowView> matchView_;
     std::unique_ptr<MatchRunner> runner_;
-    LiveMatch* live_ = nullptr;  // a child of the window
+    LiveMatch* live_ = nullptr;        // a child of the window
+    QPointer<ReplaceWindow> replace_;  // a child of the window, made when first opened
     std::unique_ptr<SnippetWindowView> snippetView_;
     std::unique_ptr<SnippetHandler> snippet_;
     std::unique_ptr<BuilderWindowView> builderView_;
