@@ -35,6 +35,7 @@
 #include "NavigationHandler.h"
 #include "NavigationWindowView.h"
 #include "ResultsColumnFit.h"
+#include "ReplaceWindow.h"
 #include "ResultsModel.h"
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
@@ -110,6 +111,9 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     keys_ = std::make_unique<WindowKeys>(*this, c_);
     bindEvents();
     bindLiveMatch(*tools);
+    QAction* replace = tools->addAction(QStringLiteral("替换…"));
+    replace->setObjectName(QStringLiteral("替换…"));
+    connect(replace, &QAction::triggered, this, &MainWindow::showReplace);
     client_->setMinimumSize(minimumClientSize());
     c_.超级编辑框1->setFocus();
 }
@@ -127,6 +131,7 @@ MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs) {
 
 MainWindow::~MainWindow() {
     keys_.reset();
+    delete replace_;  // its worker reads the controls
     // Workers hand their steps to the window: stop and join them before any control goes.
     export_.reset();
     runner_.reset();
@@ -195,7 +200,8 @@ void MainWindow::bindLiveMatch(QMenu& menu) {
     connect(live_, &LiveMatch::switched, action, &QAction::setChecked);
     connect(live_, &LiveMatch::due, runner_.get(), &MatchRunner::startLive);
     for (EditorControl* editor : {c_.超级编辑框1, c_.超级编辑框2}) {
-        connect(editor, &TextEditor::textChanged, live_, &LiveMatch::inputChanged);
+        connect(&editor->document(), &TextDocument::contentsChanged, live_,
+                &LiveMatch::inputChanged);
     }
     for (QCheckBox* option : {c_.选择框1, c_.选择框2}) {
         connect(option, &QCheckBox::toggled, live_, &LiveMatch::inputChanged);
@@ -286,6 +292,15 @@ void MainWindow::applyLayoutRule(int w, int h) {
     c_.分组框2->move(w - 184, c_.分组框2->y());
     c_.按钮_生成代码->move(w - 100, c_.按钮_生成代码->y());
     c_.状态条1->setGeometry(0, h - barHeight, w, barHeight);
+}
+
+void MainWindow::showReplace() {
+    if (!replace_) {
+        replace_ = new ReplaceWindow(c_, dialogs_, this);
+    }
+    replace_->show();
+    replace_->raise();
+    replace_->activateWindow();
 }
 
 void MainWindow::showAbout() {

@@ -16,6 +16,7 @@ class FetchRunner;
 class HistoryHandler;
 class LiveMatch;
 class QMenu;
+class ReplaceWindow;
 class MatchRunner;
 class MatchWindowView;
 class NavigationHandler;
@@ -66,6 +67,7 @@ private:
     // The menus 历史 and 语法 and what they open.
     void addPatternMenus();
     void showSyntaxReference();
+    void showReplace();
 
     Frame& frame_;
     UserDialogs& dialogs_;
@@ -76,7 +78,8 @@ private:
     // Declared after the controls they use and destroyed before them.
     std::unique_ptr<MatchWindowView> matchView_;
     std::unique_ptr<MatchRunner> runner_;
-    LiveMatch* live_ = nullptr;  // a child of the window
+    LiveMatch* live_ = nullptr;        // a child of the window
+    QPointer<ReplaceWindow> replace_;  // a child of the window, made when first opened
     std::unique_ptr<SnippetWindowView> snippetView_;
     std::unique_ptr<SnippetHandler> snippet_;
     std::unique_ptr<BuilderWindowView> builderView_;

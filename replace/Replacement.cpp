@@ -81,6 +81,7 @@ Replacement replaceMatches(const QString& editorText, const SubjectPositions& po
     const std::u16string_view editor = utf16View(editorText);
     const int count = matches.count();
     result.inserted.reserve(2 * static_cast<std::size_t>(count));
+    result.replaced.reserve(2 * static_cast<std::size_t>(count));
     Output out(result.text, editorText.size() + editorText.size() / 8, maxLength);
     bool tooLong = false;
     const auto append = [&](std::u16string_view part) { tooLong = tooLong || !out.append(part); };
@@ -107,6 +108,8 @@ Replacement replaceMatches(const QString& editorText, const SubjectPositions& po
         }
         result.inserted.push_back(insertedAt);
         result.inserted.push_back(static_cast<std::uint32_t>(out.length()));
+        result.replaced.push_back(static_cast<std::uint32_t>(start));
+        result.replaced.push_back(static_cast<std::uint32_t>(end));
         copied = end;
     }
     append(editor.substr(static_cast<std::size_t>(copied)));
@@ -126,4 +129,26 @@ SourceEdit sourceEdit(const Replacement& replacement, qsizetype sourceLength) {
     const qsizetype resultEnd = replacement.inserted.back();
     const qsizetype after = replacement.text.size() - resultEnd;
     return {start, sourceLength - after - start, replacement.text.mid(start, resultEnd - start)};
+}
+
+qsizetype Replacement::mapPosition(qsizetype sourcePosition) const {
+    // The last match that starts at or before the position.
+    int lo = 0;
+    int hi = count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (replaced[2 * static_cast<std::size_t>(mid)] <= sourcePosition) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo == 0) {
+        return sourcePosition;
+    }
+    const auto i = 2 * static_cast<std::size_t>(lo - 1);
+    if (sourcePosition < replaced[i + 1]) {
+        return inserted[i];
+    }
+    return sourcePosition - replaced[i + 1] + inserted[i + 1];
 }

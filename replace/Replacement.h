@@ -25,8 +25,13 @@ struct Replacement {
     QString text;  // meaningful when Done
     // Per match, in match order: where its replacement begins and ends in text.
     std::vector<std::uint32_t> inserted;
+    // Per match, in match order: where it began and ended in the source text.
+    std::vector<std::uint32_t> replaced;
 
     int count() const { return static_cast<int>(inserted.size() / 2); }
+    // Where a position of the source text stands in text: moved along outside the matches, at
+    // the start of its match's replacement inside one.
+    qsizetype mapPosition(qsizetype sourcePosition) const;
 };
 
 // The one edit that turns the source text (of sourceLength units) into replacement's text: it

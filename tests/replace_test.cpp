@@ -149,6 +149,13 @@ TEST(Replacement, SourceEditSpansTheMatches) {
     applied.replace(edit.position, edit.removed, edit.text);
     EXPECT_EQ(applied, r.text);
 
+    // Positions move along outside the matches, to the start of the replacement inside one.
+    const std::pair<qsizetype, qsizetype> moved[] = {{0, 0},   {3, 3},   {4, 3},   {5, 7},  {8, 10},
+                                                     {11, 13}, {12, 13}, {13, 17}, {16, 20}};
+    for (const auto& [from, to] : moved) {
+        EXPECT_EQ(r.mapPosition(from), to) << from;
+    }
+
     const SourceEdit none = sourceEdit(replaceIn(u"z", source, u"y"), 14);
     EXPECT_EQ(none.removed, 0);
     EXPECT_TRUE(none.text.isEmpty());

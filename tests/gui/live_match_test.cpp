@@ -10,12 +10,14 @@
 #include <QtTest>
 
 #include "CodePage.h"
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "LiveMatch.h"
 #include "MatchRunner.h"
 #include "ProfileFile.h"
 #include "ResultsModel.h"
 #include "EditorControl.h"
+#include "TextDocument.h"
 #include "WindowHarness.h"
 
 class LiveMatchTest : public QObject {
@@ -196,7 +198,7 @@ private slots:
         QCOMPARE(window().resultsModel().rowCount(), 2);
 
         source()->setFocus();
-        source()->setCursorPosition(static_cast<int>(source()->toPlainText().size()));
+        source()->setCursorPosition(source()->document().length());
         before = static_cast<int>(finished_->count());
         QTest::keyClicks(source(), QStringLiteral(" ABC"));
         QTRY_VERIFY_WITH_TIMEOUT(finished_->count() > before, 20000);
@@ -211,7 +213,7 @@ private slots:
         source()->setPlainText(QStringLiteral("aaaaaaaaaaaaaaaaaaaaaa x\n").repeated(2000));
         pattern()->setPlainText(QStringLiteral("(a+)+"));
         switchOn();
-        pattern()->setCursorPosition(static_cast<int>(pattern()->toPlainText().size()));
+        pattern()->setCursorPosition(pattern()->document().length());
         QTest::keyClicks(pattern(), QStringLiteral("$"));
         QTRY_COMPARE(window().matchRunner().activeRuns(), 1);  // the runaway run
         QTest::keyClick(pattern(), Qt::Key_Backspace);
