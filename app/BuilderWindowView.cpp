@@ -5,7 +5,7 @@
 
 #include "MainControls.h"
 #include "MatchRunner.h"
-#include "SuperEditor.h"
+#include "EditorControl.h"
 #include "TextQt.h"
 #include "UserDialogs.h"
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "MainControls.h"
-#include "SuperEditor.h"
+#include "EditorControl.h"
 #include "TextOps.h"
 #include "TextQt.h"
 #include "UserDialogs.h"

@@ -12,8 +12,9 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "EditorControl.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
+#include "TextDocument.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ MainControls createMainControls(QWidget* win, ResultsModel* results) {
         makeButton(tab, "按钮_生成代码", {573, 27, 80, 24}, QStringLiteral("生成代码"));
     c.按钮_生成代码->setDefault(true);
     c.按钮10 = makeButton(tab, "按钮10", {227, 32, 72, 24}, QStringLiteral("后找"));
-    c.超级编辑框3 = make<SuperEditor>(tab, "超级编辑框3", 8, 32, 120, 24);
+    c.超级编辑框3 = make<EditorControl>(tab, "超级编辑框3", 8, 32, 120, 24);
     c.按钮9 = makeButton(tab, "按钮9", {142, 32, 72, 24}, QStringLiteral("前找"));
     c.按钮6 = makeButton(tab, "按钮6", {309, 32, 72, 24}, QStringLiteral("网络URL"));
     c.按钮5 = makeButton(tab, "按钮5", {356, 85, 88, 24}, QStringLiteral("加入匹配"));
@@ -156,10 +157,12 @@ MainControls createMainControls(QWidget* win, ResultsModel* results) {
     c.透明标签2 =
         makeLabel(tab, "透明标签2", {11, 38, 64, 24}, QStringLiteral("前关键词："), keywordColour);
     c.按钮12 = makeButton(tab, "按钮12", {8, 26, 48, 24}, QStringLiteral("复制"));
-    c.超级编辑框4 = make<SuperEditor>(tab, "超级编辑框4", kCodeDesign);
-    c.超级编辑框4->setPlainText(QStringLiteral("当前未生成代码"));
-    c.超级编辑框2 = make<SuperEditor>(tab, "超级编辑框2", kSourceDesign);
-    c.超级编辑框1 = make<SuperEditor>(win, "超级编辑框1", 8, 40, 664, 72);
+    c.超级编辑框4 = make<EditorControl>(tab, "超级编辑框4", kCodeDesign);
+    c.超级编辑框4->document().resetText(QStringLiteral("当前未生成代码"));
+    c.超级编辑框2 = make<EditorControl>(tab, "超级编辑框2", kSourceDesign);
+    c.超级编辑框1 = make<EditorControl>(win, "超级编辑框1", 8, 40, 664, 72);
+    // A line break, a tab or a trailing space in the pattern shows as a faint mark.
+    c.超级编辑框1->setShowWhitespaceMarks(true);
 
     c.超级列表框1 = make<QTableView>(tab, "超级列表框1", kResultsDesign);
     c.超级列表框1->setModel(results);

@@ -17,7 +17,7 @@ class QTabWidget;
 class QTableView;
 class QWidget;
 class ResultsModel;
-class SuperEditor;
+class EditorControl;
 
 // The pages of 选择夹1.
 enum Page : int { kSourcePage = 0, kResultsPage = 1, kCodePage = 2, kBuilderPage = 3 };
@@ -47,7 +47,7 @@ struct MainControls {
     QPushButton* 按钮7 = nullptr;          // 复制 (the pattern)
     QPushButton* 按钮_生成代码 = nullptr;  // 生成代码
     QPushButton* 按钮10 = nullptr;         // 后找
-    SuperEditor* 超级编辑框3 = nullptr;    // the search text
+    EditorControl* 超级编辑框3 = nullptr;  // the search text
     QPushButton* 按钮9 = nullptr;          // 前找
     QPushButton* 按钮6 = nullptr;          // 网络URL
     QPushButton* 按钮5 = nullptr;          // 加入匹配
@@ -60,9 +60,9 @@ struct MainControls {
     QLabel* 透明标签3 = nullptr;           // 后关键词：
     QLabel* 透明标签2 = nullptr;           // 前关键词：
     QPushButton* 按钮12 = nullptr;         // 复制 (the code)
-    SuperEditor* 超级编辑框4 = nullptr;    // the generated code
-    SuperEditor* 超级编辑框2 = nullptr;    // the source text
-    SuperEditor* 超级编辑框1 = nullptr;    // the pattern
+    EditorControl* 超级编辑框4 = nullptr;  // the generated code
+    EditorControl* 超级编辑框2 = nullptr;  // the source text
+    EditorControl* 超级编辑框1 = nullptr;  // the pattern
     QTableView* 超级列表框1 = nullptr;     // the results
     QTabWidget* 选择夹1 = nullptr;
     QPushButton* 按钮1 = nullptr;  // 匹配

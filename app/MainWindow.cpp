@@ -18,12 +18,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextDocument>
 
 #include "AboutWindow.h"
 #include "BuilderHandler.h"
 #include "BuilderWindowView.h"
 #include "CopyHandler.h"
+#include "EditorControl.h"
 #include "FetchRunner.h"
 #include "HistoryHandler.h"
 #include "MatchHighlight.h"
@@ -35,8 +35,8 @@
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
 #include "SourceFetchView.h"
-#include "SuperEditor.h"
 #include "SyntaxReferenceWindow.h"
+#include "TextDocument.h"
 
 namespace {
 
@@ -149,9 +149,9 @@ void MainWindow::bindEvents() {
     }
     connect(c_.按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
     connect(runner_.get(), &MatchRunner::runStarted, history_.get(), &HistoryHandler::record);
-    connect(c_.超级编辑框2->document(), &QTextDocument::contentsChanged, runner_.get(),
+    connect(&c_.超级编辑框2->document(), &TextDocument::contentsChanged, runner_.get(),
             &MatchRunner::sourceChanged);
-    connect(c_.超级编辑框2->document(), &QTextDocument::contentsChange, results_,
+    connect(&c_.超级编辑框2->document(), &TextDocument::contentsChange, results_,
             &ResultsModel::sourceEdited);
     connect(c_.按钮7, &QPushButton::clicked, this, [this] { copy_->copyPattern(); });
     connect(c_.按钮12, &QPushButton::clicked, this, [this] { copy_->copyCode(); });

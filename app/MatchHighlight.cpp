@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <optional>
 
-#include <QAbstractTextDocumentLayout>
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QTableView>
-#include <QTextDocument>
-#include <QTextLayout>
 
+#include "EditorScrollBar.h"
 #include "ResultsModel.h"
 #include "SpanFollower.h"
-#include "SuperEditor.h"
+#include "TextDocument.h"
+#include "TextEditor.h"
 
 namespace {
 
@@ -40,25 +35,14 @@ std::optional<SpanFollower::Range> followed(const ResultsModel& results, int row
 
 }  // namespace
 
-// One visual line of the viewport, in document positions: [start, end) are its characters;
-// breakAfter when the block's line break follows it.
-struct MatchHighlight::VisibleLine {
-    QTextLine line;
-    QPointF origin;     // of its layout, in viewport coordinates
-    int blockPosition;  // the document position of its layout's first character
-    int start;
-    int end;
-    bool breakAfter;
-};
-
-MatchHighlight::MatchHighlight(SuperEditor& editor, const ResultsModel& results, QTableView& table)
+MatchHighlight::MatchHighlight(TextEditor& editor, const ResultsModel& results, QTableView& table)
     : QObject(&editor),
       editor_(editor),
-      bar_(*editor.verticalScrollBar()),
+      bar_(*editor.editorScrollBar()),
       results_(results),
       table_(&table) {
     editor.setUnderlay(this);
-    bar_.installEventFilter(this);
+    bar_.setMarks(this);
     connect(&results, &QAbstractItemModel::modelReset, this, &MatchHighlight::rowsChanged);
     connect(&results, &QAbstractItemModel::rowsInserted, this, &MatchHighlight::rowsChanged);
     connect(&results, &QAbstractItemModel::rowsRemoved, this, &MatchHighlight::rowsChanged);
@@ -66,7 +50,7 @@ MatchHighlight::MatchHighlight(SuperEditor& editor, const ResultsModel& results,
         editor_.viewport()->update();
         bar_.update();
     });
-    connect(editor.document(), &QTextDocument::contentsChange, this, &MatchHighlight::marksChanged);
+    connect(&editor.document(), &TextDocument::contentsChange, this, &MatchHighlight::marksChanged);
     connect(&bar_, &QAbstractSlider::rangeChanged, this, &MatchHighlight::marksChanged);
 }
 
@@ -125,17 +109,8 @@ int MatchHighlight::firstRowStartingFrom(int position) const {
 }
 
 void MatchHighlight::paintUnder(QPainter& painter, const QRect& /*exposed*/,
-                                const std::vector<ShownLine>& shown) {
-    if (!hasMatches() || shown.empty()) {
-        return;
-    }
-    std::vector<VisibleLine> lines;
-    lines.reserve(shown.size());
-    for (const ShownLine& s : shown) {
-        lines.push_back({s.line.line, s.origin, s.line.layoutPosition, s.line.start(), s.line.end(),
-                         s.breakAfter});
-    }
-    if (lines.empty()) {
+                                const std::vector<VisualLine>& lines) {
+    if (!hasMatches() || lines.empty()) {
         return;
     }
 
@@ -147,8 +122,11 @@ void MatchHighlight::paintUnder(QPainter& painter, const QRect& /*exposed*/,
     const int rows = results_.rowCount();
     // Matches are in order and do not overlap: one pass over the lines and the rows together.
     int row = firstRowEndingAfter(lines.front().start);
-    for (const VisibleLine& l : lines) {
-        const int lineEnd = l.end + (l.breakAfter ? 1 : 0);
+    for (const VisualLine& l : lines) {
+        if (!l.isValid()) {
+            continue;
+        }
+        const int lineEnd = l.end() + (l.breakAfter ? 1 : 0);
         while (row < rows) {
             const std::optional<SpanFollower::Range> span = followed(results_, row);
             if (!span) {
@@ -164,15 +142,14 @@ void MatchHighlight::paintUnder(QPainter& painter, const QRect& /*exposed*/,
             if (from >= lineEnd) {
                 break;
             }
-            const qreal x1 = l.line.cursorToX(std::max(from, l.start) - l.blockPosition);
-            qreal x2 = l.line.cursorToX(std::min(to, l.end) - l.blockPosition);
-            if (l.breakAfter && to > l.end) {
+            const qreal x1 = l.xOf(std::max(from, l.start));
+            qreal x2 = l.xOf(std::min(to, l.end()));
+            if (l.breakAfter && to > l.end()) {
                 x2 += breakWidth;  // the line break is part of the match
             }
-            const qreal y = l.origin.y() + l.line.y();
-            painter.fillRect(QRectF(QPointF(l.origin.x() + std::min(x1, x2), y),
-                                    QPointF(l.origin.x() + std::max(x1, x2), y + l.line.height())),
-                             row == current ? strong : soft);
+            painter.fillRect(
+                QRectF(QPointF(std::min(x1, x2), l.top()), QPointF(std::max(x1, x2), l.bottom())),
+                row == current ? strong : soft);
             if (to > lineEnd) {
                 break;  // it goes on in the next line
             }
@@ -190,22 +167,13 @@ int MatchHighlight::rowAfterLost(int row) const {
 }
 
 int MatchHighlight::positionOfLine(int line) const {
-    return editor_.estimatedPositionOfLine(line);
+    return editor_.estimatedPositionOfVisualLine(line);
 }
 
-QRect MatchHighlight::stripRect() const {
-    QStyleOptionSlider option;
-    option.initFrom(&bar_);
-    option.subControls = QStyle::SC_All;
-    option.orientation = bar_.orientation();
-    option.minimum = bar_.minimum();
-    option.maximum = bar_.maximum();
-    option.sliderPosition = bar_.sliderPosition();
-    option.sliderValue = bar_.value();
-    option.singleStep = bar_.singleStep();
-    option.pageStep = bar_.pageStep();
-    const QRect groove = bar_.style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                      QStyle::SC_ScrollBarGroove, &bar_);
+QRect MatchHighlight::strip(const QRect& groove) const {
+    if (!hasMatches()) {
+        return QRect();
+    }
     const int width = std::max(3, groove.width() / 3);
     return QRect(groove.right() - width + 1, groove.top(), width, groove.height());
 }
@@ -251,15 +219,14 @@ void MatchHighlight::countMarks(int height) {
     }
 }
 
-void MatchHighlight::paintStrip() {
+void MatchHighlight::paintMarks(QPainter& painter, const QRect& groove) {
     if (!hasMatches()) {
         return;
     }
-    const QRect strip = stripRect();
+    const QRect strip = this->strip(groove);
     if (marksDirty_ || marks_.size() != static_cast<std::size_t>(std::max(strip.height(), 0))) {
         countMarks(strip.height());
     }
-    QPainter painter(&bar_);
     const QColor mark = isDark(bar_.palette()) ? kAmber : kAmber.darker(115);
     for (int y = 0; y < static_cast<int>(marks_.size());) {
         if (!marks_[static_cast<std::size_t>(y)]) {
@@ -279,16 +246,15 @@ void MatchHighlight::paintStrip() {
         current >= 0 ? followed(results_, current) : std::nullopt;
     const qint64 lines = qint64{bar_.maximum()} - bar_.minimum() + bar_.pageStep();
     if (span && lines > 0) {
-        const int line = editor_.estimatedLineNumberOf(span->start);
-        const int y = strip.top() + static_cast<int>(line * strip.height() / lines);
+        const int line = editor_.estimatedVisualLineOf(span->start);
+        const int y = strip.top() + static_cast<int>(qint64{line} * strip.height() / lines);
         painter.fillRect(
             QRect(strip.left() - 1, std::min(y, strip.bottom() - 1), strip.width() + 1, 2),
             kOrange);
     }
 }
 
-void MatchHighlight::scrollToStrip(int y) {
-    const QRect strip = stripRect();
+void MatchHighlight::pressStrip(int y, const QRect& strip) {
     if (strip.height() <= 0) {
         return;
     }
@@ -296,50 +262,4 @@ void MatchHighlight::scrollToStrip(int y) {
     const qint64 line = bar_.minimum() + qint64{y - strip.top()} * lines / strip.height();
     bar_.setValue(static_cast<int>(
         std::clamp<qint64>(line - bar_.pageStep() / 2, bar_.minimum(), bar_.maximum())));
-}
-
-bool MatchHighlight::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != &bar_) {
-        return false;
-    }
-    switch (event->type()) {
-        case QEvent::Paint:
-            if (paintingBar_ || !hasMatches()) {
-                return false;
-            }
-            // The scroll bar paints itself first, the strip goes over it.
-            paintingBar_ = true;
-            QCoreApplication::sendEvent(&bar_, event);
-            paintingBar_ = false;
-            paintStrip();
-            return true;
-        case QEvent::Resize:
-            marksDirty_ = true;
-            return false;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QPoint at = mouse->position().toPoint();
-            if (mouse->button() != Qt::LeftButton || !hasMatches() || !stripRect().contains(at)) {
-                return false;
-            }
-            draggingStrip_ = true;
-            scrollToStrip(at.y());
-            return true;
-        }
-        case QEvent::MouseMove:
-            if (draggingStrip_) {
-                scrollToStrip(static_cast<QMouseEvent*>(event)->position().toPoint().y());
-                return true;
-            }
-            return false;
-        case QEvent::MouseButtonRelease:
-            if (draggingStrip_) {
-                draggingStrip_ = false;
-                return true;
-            }
-            return false;
-        default:
-            return false;
-    }
 }

@@ -7,12 +7,13 @@
 #include <QPointer>
 
 #include "EditorUnderlay.h"
+#include "ScrollBarMarks.h"
 
+class EditorScrollBar;
 class QPalette;
-class QScrollBar;
 class QTableView;
 class ResultsModel;
-class SuperEditor;
+class TextEditor;
 
 // Every match of the results table shown in the source editor: a soft background under each
 // match, a stronger one under the match of the table's current row, and marks in a thin strip
@@ -27,14 +28,15 @@ class SuperEditor;
 // The strip's marks are counted once per pixel row, when they are first painted after the rows,
 // the text, the editor's lines or the strip's height changed. Empty matches have no background.
 //
+// Paints under the editor's text as its underlay and over its scroll bar as the bar's marks.
 // Belongs to the editor (a child of it). User-interface thread only.
-class MatchHighlight : public QObject, public EditorUnderlay {
+class MatchHighlight : public QObject, public EditorUnderlay, public ScrollBarMarks {
     Q_OBJECT
 
 public:
     // Shows the rows of results in editor, the current row of table more strongly. results must
     // outlive editor.
-    MatchHighlight(SuperEditor& editor, const ResultsModel& results, QTableView& table);
+    MatchHighlight(TextEditor& editor, const ResultsModel& results, QTableView& table);
 
     // The background of a match in an editor with palette: current for the match of the current
     // row. Both keep the palette's text readable, on a light base and on a dark one alike.
@@ -42,15 +44,14 @@ public:
 
     // EditorUnderlay
     void paintUnder(QPainter& painter, const QRect& exposed,
-                    const std::vector<ShownLine>& lines) override;
+                    const std::vector<VisualLine>& lines) override;
 
-protected:
-    // The scroll bar's paint (the strip over it), and clicks and drags on the strip.
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // ScrollBarMarks: a click or a drag on the strip scrolls there.
+    void paintMarks(QPainter& painter, const QRect& groove) override;
+    QRect strip(const QRect& groove) const override;
+    void pressStrip(int y, const QRect& strip) override;
 
 private:
-    struct VisibleLine;
-
     bool hasMatches() const;
     void rowsChanged();
     void marksChanged();
@@ -63,17 +64,12 @@ private:
     // The editor position where visual line starts (the scroll bar counts visual lines).
     int positionOfLine(int line) const;
 
-    QRect stripRect() const;
-    void paintStrip();
     void countMarks(int height);
-    void scrollToStrip(int y);
 
-    SuperEditor& editor_;
-    QScrollBar& bar_;
+    TextEditor& editor_;
+    EditorScrollBar& bar_;
     const ResultsModel& results_;
     QPointer<QTableView> table_;
     std::vector<bool> marks_;  // per pixel row of the strip; valid while !marksDirty_
     bool marksDirty_ = true;
-    bool paintingBar_ = false;  // the scroll bar's own paint is under way
-    bool draggingStrip_ = false;
 };

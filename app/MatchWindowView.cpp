@@ -8,7 +8,7 @@
 
 #include "MainControls.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
+#include "EditorControl.h"
 #include "UserDialogs.h"
 
 namespace {

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QAbstractTextDocumentLayout>
 #include <QPointer>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextBlock>
-#include <QTextLayout>
 
+#include "EditorControl.h"
 #include "Frame.h"
 #include "MainControls.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
 #include "UserDialogs.h"
 
 EditorView& NavigationWindowView::sourceEditor() {
@@ -39,16 +35,15 @@ void NavigationWindowView::focusSourceEditor() {
 }
 
 void NavigationWindowView::revealSourceSelection() {
-    SuperEditor* editor = c_.超级编辑框2;
+    EditorControl* editor = c_.超级编辑框2;
     const int position = editor->selectionStart();
-    editor->holdView();
-    // The editor's scroll bar counts visual lines, wrapped lines included.
-    const int line = editor->lineNumberOf(position);
+    // Visual lines, wrapped lines included.
+    const int line = editor->visualLineOf(position);
     const int visible = std::max(
         1, editor->viewport()->height() / std::max(1, editor->fontMetrics().lineSpacing()));
     const int context = visible >= 4 * kContextLines ? kContextLines : 0;
-    QScrollBar* bar = editor->verticalScrollBar();
-    if (line < bar->value() + context || line > bar->value() + visible - 1 - context) {
+    const int top = editor->topLine();
+    if (line < top + context || line > top + visible - 1 - context) {
         editor->setTopLine(line - context);
     }
 }

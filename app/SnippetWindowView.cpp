@@ -5,7 +5,7 @@
 
 #include "MainControls.h"
 #include "QuoteMarker.h"
-#include "SuperEditor.h"
+#include "EditorControl.h"
 #include "TextQt.h"
 
 Text SnippetWindowView::sourceText() const {

@@ -2,12 +2,11 @@
 
 #include <QProgressDialog>
 #include <QRadioButton>
-#include <QTextCursor>
 
 #include <new>
 #include <string>
 
-#include "SuperEditor.h"
+#include "EditorControl.h"
 #include "TextQt.h"
 #include "UserDialogs.h"
 
@@ -81,18 +80,12 @@ FetchMode SourceFetchView::selectedMode() const {
 }
 
 bool SourceFetchView::replaceSourceText(const QString& text) {
-    SuperEditor* editor = controls_.source;
     try {
-        // One edit, so that one undo brings the earlier text back.
-        QTextCursor edit(editor->document());
-        edit.beginEditBlock();
-        edit.select(QTextCursor::Document);
-        edit.insertText(text);
-        edit.endEditBlock();
+        // One edit, so that one undo brings the earlier text back; the caret goes to the start.
+        controls_.source->setPlainText(text);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    editor->moveCursor(QTextCursor::Start);
     return true;
 }
 

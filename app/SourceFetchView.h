@@ -7,7 +7,7 @@
 class QProgressDialog;
 class QRadioButton;
 class QWidget;
-class SuperEditor;
+class EditorControl;
 class UserDialogs;
 
 // The main window's side of the web source fetch: the mode radio buttons, the source editor, the
@@ -18,7 +18,7 @@ public:
         QRadioButton* mode1;
         QRadioButton* mode2;
         QRadioButton* mode3;
-        SuperEditor* source;
+        EditorControl* source;
     };
 
     // window owns the controls and the progress box; dialogs must outlive this view.

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "EditorControl.h"
 #include "Frame.h"
 #include "MainWindow.h"
-#include "SuperEditor.h"
 #include "UserDialogs.h"
 
 int main(int argc, char** argv) {
@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
     dialogs.setOwner(window);
 
     const QString line = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaa x\n");  // 26 bytes with CR LF
-    window->findChild<SuperEditor*>(QStringLiteral("超级编辑框1"))
+    window->findChild<EditorControl*>(QStringLiteral("超级编辑框1"))
         ->setPlainText(QStringLiteral("(a+)+$"));
-    window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"))
+    window->findChild<EditorControl*>(QStringLiteral("超级编辑框2"))
         ->setPlainText(line.repeated(megabytes * 1000 * 1000 / 26));
     window->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
 

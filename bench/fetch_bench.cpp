@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "FetchRunner.h"
 #include "Frame.h"
@@ -50,7 +51,6 @@
 #include "MainWindow.h"
 #include "PageFetch.h"
 #include "ProfileFile.h"
-#include "SuperEditor.h"
 #include "TestHttpServer.h"
 #include "TextOps.h"
 
@@ -215,7 +215,7 @@ int runShowPage(int argc, char** argv, const char* url) {
     clickFetch(ui, dialogs, url);
     const bool done = waitFor([&] { return ended > 0; }, 120000);
     const double ms = msSince(start);
-    auto* source = ui.control<SuperEditor>("超级编辑框2");
+    auto* source = ui.control<EditorControl>("超级编辑框2");
     // Let the editor paint what it shows.
     source->viewport()->repaint();
     const double paintedMs = msSince(start);
@@ -230,9 +230,7 @@ int runShowPage(int argc, char** argv, const char* url) {
 
     // Then a person's keys in the huge line: each key from its press to the editor painted.
     source->setFocus();
-    QTextCursor caret = source->textCursor();
-    caret.setPosition(500);
-    source->setTextCursor(caret);
+    source->setCursorPosition(500);
     QCoreApplication::processEvents();
     const auto key = [&](int code, Qt::KeyboardModifiers modifiers, const QString& text) {
         const auto pressed = std::chrono::steady_clock::now();
@@ -345,7 +343,7 @@ int runStuckLookup(int argc, char** argv) {
         ui->progressBox()->findChild<QPushButton*>()->click();  // "取消"
         clickFetch(*ui, dialogs, server.url("/page"));
         const bool shown = waitFor([&] { return ended > before + 1; }, 60000);
-        const auto* source = ui->control<SuperEditor>("超级编辑框2");
+        const auto* source = ui->control<EditorControl>("超级编辑框2");
         std::fflush(stdout);
         std::printf("name lookup: from Cancel to the next page in the editor %.1f ms%s\n",
                     msSince(cancelled),

@@ -24,16 +24,16 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTimer>
+#include "TextDocument.h"
 
+#include "EditorControl.h"
 #include "Frame.h"
 #include "MainWindow.h"
 #include "MatchHighlight.h"
 #include "MatchRunner.h"
 #include "ResultsModel.h"
 #include "SourceText.h"
-#include "SuperEditor.h"
 #include "Timing.h"
 #include "UserDialogs.h"
 
@@ -61,7 +61,7 @@ struct Figures {
 };
 
 // Scrolls the editor to each place and repaints it there; then pages down from the middle.
-Figures measure(SuperEditor* editor) {
+Figures measure(EditorControl* editor) {
     Figures f;
     QScrollBar* bar = editor->verticalScrollBar();
     const int places[] = {0, bar->maximum() / 2, bar->maximum()};
@@ -116,13 +116,13 @@ int main(int argc, char** argv) {
     Frame frame;
     MainWindow* window = loadMainWindow(frame, dialogs);
     dialogs.setOwner(window);
-    auto* source = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"));
-    auto* pattern = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框1"));
+    auto* source = window->findChild<EditorControl*>(QStringLiteral("超级编辑框2"));
+    auto* pattern = window->findChild<EditorControl*>(QStringLiteral("超级编辑框1"));
     auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("选择夹1"));
     source->setPlainText(makeSource(megabytes));
     settle();
     std::printf("source: %d MB in code page 936, %d characters, %d lines\n\n", megabytes,
-                source->document()->characterCount(), source->document()->blockCount());
+                source->document().length() + 1, source->document().lineCount());
 
     // The window at its design size, and large, with many matches on screen at once.
     const QSize sizes[] = {window->size(), QSize(1600, 1000)};
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     // Each edit has the strip count its marks again at its next paint.
     const Timing recount = medianOfFive([&] {
         return timed([&] {
-            QTextCursor(source->document()).insertText(QStringLiteral("x"));
+            source->document().replace(0, 0, QStringLiteral("x"));
             bar->repaint();
         });
     });

@@ -26,27 +26,26 @@
 #include <iterator>
 #include <vector>
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
+#include "TextDocument.h"
 
+#include "EditorControl.h"
 #include "Frame.h"
 #include "MainWindow.h"
 #include "MatchRunner.h"
 #include "ResultsModel.h"
 #include "SourceText.h"
-#include "SuperEditor.h"
 #include "Timing.h"
 #include "UserDialogs.h"
 
@@ -68,14 +67,17 @@ void waitFor(Done done) {
     }
 }
 
-// Activates a row as a double click does and times the jump.
+// Activates a row as Enter on the current row does (the window binds the jump to Enter and to a
+// double click) and times the jump.
 Timing timeJump(QTableView* table, int row) {
     const QModelIndex index = table->model()->index(row, 0);
+    table->setFocus();
     table->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QApplication::processEvents();
     return timed([&] {
-        emit table->activated(index);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(table, &enter);
         QApplication::processEvents();  // the repaint that shows the selection
     });
 }
@@ -89,8 +91,8 @@ Timing timeClick(QPushButton* button) {
 
 void benchNavigation(MainWindow* window) {
     auto* table = window->findChild<QTableView*>(QStringLiteral("超级列表框1"));
-    auto* source = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"));
-    auto* search = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框3"));
+    auto* source = window->findChild<EditorControl*>(QStringLiteral("超级编辑框2"));
+    auto* search = window->findChild<EditorControl*>(QStringLiteral("超级编辑框3"));
     const int rows = window->resultsModel().rowCount();
     const int rowsToJump[] = {0, std::min(799'999, rows - 1), rows - 1};
     // The selection as start+count; "none" while the caret stays where it was put before.
@@ -112,9 +114,7 @@ void benchNavigation(MainWindow* window) {
     print(QStringLiteral("first jump, row 1 (indexes the text)"), timeJump(table, 0));
     for (const bool edited : {false, true}) {
         if (edited) {
-            QTextCursor end(source->document());
-            end.movePosition(QTextCursor::End);
-            end.insertText(QStringLiteral("!"));
+            source->document().replace(source->document().length(), 0, QStringLiteral("!"));
         }
         for (const int row : rowsToJump) {
             const Timing t = medianOfFive([&] {
@@ -129,7 +129,7 @@ void benchNavigation(MainWindow* window) {
         }
     }
 
-    const int middle = source->document()->characterCount() / 2;
+    const int middle = source->document().length() / 2;
     struct Find {
         const char* label;
         const char* button;
@@ -151,9 +151,7 @@ void benchNavigation(MainWindow* window) {
         print(QString::fromUtf8(find.label), t);
     }
     // Leave the text as the other patterns expect it.
-    QTextCursor end(source->document());
-    end.movePosition(QTextCursor::End);
-    end.deletePreviousChar();
+    source->document().replace(source->document().length() - 1, 1, QString());
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -286,8 +284,8 @@ int main(int argc, char** argv) {
     MatchRunner& runner = window->matchRunner();
 
     const QString source = makeSource(megabytes);
-    auto* sourceEditor = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"));
-    auto* patternEditor = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框1"));
+    auto* sourceEditor = window->findChild<EditorControl*>(QStringLiteral("超级编辑框2"));
+    auto* patternEditor = window->findChild<EditorControl*>(QStringLiteral("超级编辑框1"));
     auto* button = window->findChild<QPushButton*>(QStringLiteral("按钮1"));
     QElapsedTimer setup;
     setup.start();
@@ -376,11 +374,7 @@ int main(int argc, char** argv) {
     stall.start();
     settle(static_cast<int>(repeatMs));
     const StallMeter::Stall idleStall = stall.stop();
-    {
-        QTextCursor cursor(sourceEditor->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QStringLiteral("x"));
-    }
+    { sourceEditor->document().replace(sourceEditor->document().length(), 0, QStringLiteral("x")); }
     const StallMeter::Stall editStall = clickAndWait(patterns[1]).second;
     // Median, 90th percentile and worst of each figure over the repeat runs, each sorted apart.
     std::printf("\nlongest stall, repeat run (%zu runs; target <= 16 ms):\n", repeatStalls.size());
@@ -463,9 +457,8 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         sourceEditor->setPlainText(QString(1'000'000, QLatin1Char('a')));
-        sourceEditor->document()->documentLayout()->blockBoundingRect(
-            sourceEditor->document()->firstBlock());
         QApplication::processEvents();
+        sourceEditor->viewport()->repaint();
         const double loaded = clock.nsecsElapsed() / 1e6;
         clickAndWait(QStringLiteral("a{1000}"));
         std::printf(

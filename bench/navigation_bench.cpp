@@ -22,14 +22,14 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
-#include <QTextCursor>
 #include <QTimer>
+#include "TextDocument.h"
 
+#include "EditorControl.h"
 #include "Frame.h"
 #include "MainWindow.h"
 #include "MatchRunner.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
 #include "UserDialogs.h"
 
 namespace {
@@ -130,11 +130,9 @@ void settle(int ms = 100) {
 
 // Replaces one character of the source editor by itself: the text stays the same, but the edit
 // touches whatever match holds that character.
-void touch(SuperEditor* source, int position) {
-    QTextCursor cursor(source->document());
-    cursor.setPosition(position);
-    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-    cursor.insertText(cursor.selectedText());
+void touch(EditorControl* source, int position) {
+    TextDocument& doc = source->document();
+    doc.replace(position, 1, doc.text(position, 1));
 }
 
 }  // namespace
@@ -149,9 +147,9 @@ int main(int argc, char** argv) {
     QtUserDialogs dialogs;
     Frame frame;
     MainWindow* window = loadMainWindow(frame, dialogs);
-    auto* pattern = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框1"));
-    auto* source = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"));
-    auto* search = window->findChild<SuperEditor*>(QStringLiteral("超级编辑框3"));
+    auto* pattern = window->findChild<EditorControl*>(QStringLiteral("超级编辑框1"));
+    auto* source = window->findChild<EditorControl*>(QStringLiteral("超级编辑框2"));
+    auto* search = window->findChild<EditorControl*>(QStringLiteral("超级编辑框3"));
     auto* table = window->findChild<QTableView*>(QStringLiteral("超级列表框1"));
     auto* findBefore = window->findChild<QPushButton*>(QStringLiteral("按钮9"));
     auto* findAfter = window->findChild<QPushButton*>(QStringLiteral("按钮10"));
@@ -259,7 +257,7 @@ int main(int argc, char** argv) {
             }
         });
         bool selected = false;
-        QObject::connect(source, &QPlainTextEdit::selectionChanged,
+        QObject::connect(source, &TextEditor::selectionChanged,
                          [&] { selected = presses == 30 && source->selectedCount() > 0; });
         repeat.start();
         while (!selected) {

@@ -14,13 +14,13 @@
 #include <QtTest>
 
 #include "CodePage.h"
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "FetchRunner.h"
 #include "MainWindow.h"
 #include "ProfileFile.h"
 #include "RememberedUrl.h"
 #include "SelfSignedCertificate.h"
-#include "SuperEditor.h"
 #include "TestHttpServer.h"
 #include "TextQt.h"
 #include "WindowHarness.h"
@@ -74,7 +74,7 @@ private:
     W* control(const char* name) const {
         return ui_->control<W>(name);
     }
-    SuperEditor* source() const { return control<SuperEditor>("超级编辑框2"); }
+    EditorControl* source() const { return control<EditorControl>("超级编辑框2"); }
     FetchRunner& runner() const { return ui_->window->fetchRunner(); }
     std::filesystem::path settingsFile() const { return runner().settingsFile(); }
     Text storedUrl() const { return readProfileText(settingsFile(), kSection, kKey); }

@@ -10,12 +10,12 @@
 #include <QtTest>
 
 #include "AboutWindow.h"
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "FetchRunner.h"
 #include "Frame.h"
 #include "MainWindow.h"
 #include "MatchRunner.h"
-#include "SuperEditor.h"
 #include "Translation.h"
 
 namespace {
@@ -146,8 +146,8 @@ private slots:
         while (big.size() < 3'000'000) {
             big += QStringLiteral("word 中文 12-34\n");
         }
-        main->findChild<SuperEditor*>(QStringLiteral("超级编辑框1"))->setPlainText("(\\w)(\\w*)");
-        main->findChild<SuperEditor*>(QStringLiteral("超级编辑框2"))->setPlainText(big);
+        main->findChild<EditorControl*>(QStringLiteral("超级编辑框1"))->setPlainText("(\\w)(\\w*)");
+        main->findChild<EditorControl*>(QStringLiteral("超级编辑框2"))->setPlainText(big);
         QTest::mouseClick(main->findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
         int runningAtClose = -1;
         QTimer::singleShot(0, main, [&] {

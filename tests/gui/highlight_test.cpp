@@ -8,17 +8,16 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextCursor>
 #include <QtTest>
 
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "MainWindow.h"
 #include "MatchHighlight.h"
 #include "MatchRunner.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
+#include "TextDocument.h"
 #include "WindowHarness.h"
-#include "WordWrapLayout.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ private:
     FakeDialogs dialogs_;
     std::unique_ptr<WindowHarness> ui_;
 
-    SuperEditor* source() const { return ui_->control<SuperEditor>("超级编辑框2"); }
+    EditorControl* source() const { return ui_->control<EditorControl>("超级编辑框2"); }
     QTableView* table() const { return ui_->control<QTableView>("超级列表框1"); }
     QTabWidget* tabs() const { return ui_->control<QTabWidget>("选择夹1"); }
     ResultsModel& model() const { return ui_->window->resultsModel(); }
@@ -54,7 +53,7 @@ private:
     // (a run makes the first row current): the tests choose the current row themselves.
     bool run(const QString& pattern) {
         QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
-        ui_->control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
+        ui_->control<EditorControl>("超级编辑框1")->setPlainText(pattern);
         ui_->click("按钮1");
         const bool ended = finished.wait(20000);
         table()->selectionModel()->clearCurrentIndex();
@@ -63,9 +62,7 @@ private:
         return ended;
     }
     void insertIntoSource(int position, const QString& text) {
-        QTextCursor cursor(source()->document());
-        cursor.setPosition(position);
-        cursor.insertText(text);
+        source()->document().replace(position, 0, text);
     }
 
     // The colour that fills most of the character cell at position (a character of one line):
@@ -101,7 +98,7 @@ private slots:
     void matchesInAHugeLine() {
         const QString unit = QStringLiteral("网页 regex 😀 ");
         QString text;
-        while (text.size() <= WordWrapLayout::kHugeBlock + 1000) {
+        while (text.size() <= (1 << 20) + 1000) {  // longer than a megabyte
             text += unit;
         }
         source()->setPlainText(text);
@@ -196,9 +193,8 @@ private slots:
         QCOMPARE(cellBackground(image, 13), soft());
 
         // The same text typed again over all of it: every match was touched.
-        QTextCursor all(source()->document());
-        all.select(QTextCursor::Document);
-        all.insertText(QStringLiteral("XYfzoo bar foo"));
+        source()->document().replace(0, source()->document().length(),
+                                     QStringLiteral("XYfzoo bar foo"));
         image = viewportImage();
         QCOMPARE(cellBackground(image, 11), base());
         QCOMPARE(cellBackground(image, 13), base());
@@ -212,18 +208,18 @@ private slots:
         source()->setSelectionStart(2);
         source()->setSelectedCount(7);
         const QString text = source()->toPlainText();
-        const int undoSteps = source()->document()->availableUndoSteps();
-        const bool modified = source()->document()->isModified();
-        const QRect caret = source()->cursorRect();
+        const int undoSteps = source()->document().availableUndoSteps();
+        const bool modified = source()->document().isModified();
+        const QRect caret = source()->positionRect(source()->cursorPosition());
         QVERIFY(run(QStringLiteral("a")));
         QCOMPARE(cellBackground(viewportImage(), 16), soft());
         QCOMPARE(source()->toPlainText(), text);
         QCOMPARE(source()->selectionStart(), 2);
         QCOMPARE(source()->selectedCount(), 7);
-        QCOMPARE(source()->document()->availableUndoSteps(), undoSteps);
-        QCOMPARE(source()->document()->isUndoAvailable(), true);
-        QCOMPARE(source()->document()->isModified(), modified);
-        QCOMPARE(source()->cursorRect(), caret);
+        QCOMPARE(source()->document().availableUndoSteps(), undoSteps);
+        QCOMPARE(source()->document().isUndoAvailable(), true);
+        QCOMPARE(source()->document().isModified(), modified);
+        QCOMPARE(source()->positionRect(source()->cursorPosition()), caret);
 
         QVERIFY(run(QStringLiteral("zzz")));
         QCOMPARE(model().rowCount(), 0);
@@ -267,11 +263,10 @@ private slots:
         QCOMPARE(bar->value(), 0);
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(markX, (markTop + markBottom) / 2));
         QVERIFY(bar->value() > 0);
-        const QTextCursor top = source()->cursorForPosition(QPoint(2, 2));
-        const QTextCursor bottom =
-            source()->cursorForPosition(QPoint(2, source()->viewport()->height() - 2));
+        const int top = source()->positionAt(QPoint(2, 2));
+        const int bottom = source()->positionAt(QPoint(2, source()->viewport()->height() - 2));
         const int target = static_cast<int>(text.indexOf(QStringLiteral("target")));
-        QVERIFY(top.position() <= target && target <= bottom.position());
+        QVERIFY(top <= target && target <= bottom);
         QCOMPARE(source()->selectionStart(), 3);
         QCOMPARE(source()->selectedCount(), 2);
     }

@@ -18,7 +18,7 @@
 #include "MatchRunner.h"
 #include "PatternHistory.h"
 #include "ProfileFile.h"
-#include "SuperEditor.h"
+#include "EditorControl.h"
 #include "SyntaxReference.h"
 #include "SyntaxReferenceWindow.h"
 #include "TextQt.h"
@@ -32,7 +32,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<WindowHarness> ui_;
 
-    SuperEditor* pattern() const { return ui_->control<SuperEditor>("超级编辑框1"); }
+    EditorControl* pattern() const { return ui_->control<EditorControl>("超级编辑框1"); }
     QCheckBox* caseBox() const { return ui_->control<QCheckBox>("选择框2"); }
     QCheckBox* quotesBox() const { return ui_->control<QCheckBox>("选择框1"); }
     QWidget* popup() const { return ui_->control("历史列表框"); }
@@ -90,7 +90,7 @@ private slots:
         // The settings file's URL stays where it is.
         QVERIFY(writeProfileText(settingsFile(), utf8ToText("配置文件"), utf8ToText("网址"),
                                  Text("http://a")));
-        ui_->control<SuperEditor>("超级编辑框2")->setPlainText(QStringLiteral("第一行\n繁體 x"));
+        ui_->control<EditorControl>("超级编辑框2")->setPlainText(QStringLiteral("第一行\n繁體 x"));
         run(QStringLiteral("第一行\n(繁體)"), false, true);
         run(QStringLiteral("x"), true, false);
         run(QStringLiteral("第一行\n(繁體)"), false, true);  // moves to the top again

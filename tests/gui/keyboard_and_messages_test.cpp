@@ -17,13 +17,13 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "Frame.h"
 #include "MainControls.h"
 #include "MainWindow.h"
 #include "MatchRunner.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
 #include "WindowHarness.h"
 
 namespace {
@@ -82,7 +82,7 @@ private:
         if (auto* line = qobject_cast<QLineEdit*>(w)) {
             return line->text();
         }
-        return qobject_cast<QPlainTextEdit*>(w)->toPlainText();
+        return w->property("plainText").toString();  // a QPlainTextEdit or an editor control
     }
 
     void fillTexts() {
@@ -92,7 +92,7 @@ private:
             if (auto* line = qobject_cast<QLineEdit*>(w)) {
                 line->setText(text);
             } else {
-                qobject_cast<QPlainTextEdit*>(w)->setPlainText(text);
+                w->setProperty("plainText", text);
             }
         }
     }
@@ -124,8 +124,8 @@ private:
 
     bool run(const QString& pattern, const QString& source) {
         QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
-        control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
-        control<SuperEditor>("超级编辑框2")->setPlainText(source);
+        control<EditorControl>("超级编辑框1")->setPlainText(pattern);
+        control<EditorControl>("超级编辑框2")->setPlainText(source);
         ui_->click("按钮1");
         return finished.wait(20000);
     }
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(table()->selectionModel()->selectedRows().front().row(), 2);
 
         // A run that lists rows while 匹配结果 is current already.
-        control<SuperEditor>("超级编辑框1")->setFocus();
+        control<EditorControl>("超级编辑框1")->setFocus();
         QVERIFY(run(QStringLiteral("\\w"), QStringLiteral("d e")));
         QCOMPARE(focusName(), QStringLiteral("超级列表框1"));
 
@@ -234,14 +234,14 @@ private slots:
 
         // 生成代码: the code editor.
         showPage(2, false);
-        control<SuperEditor>("超级编辑框1")->setFocus();
+        control<EditorControl>("超级编辑框1")->setFocus();
         ui_->click("按钮_生成代码");
         QCOMPARE(focusName(), QStringLiteral("超级编辑框4"));
 
         // A run that matches nothing: the source page and editor once the box is dismissed.
         dialogs_.holdModeless = true;
         QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
-        control<SuperEditor>("超级编辑框1")->setPlainText(QStringLiteral("xyz"));
+        control<EditorControl>("超级编辑框1")->setPlainText(QStringLiteral("xyz"));
         ui_->click("按钮1");
         QTRY_COMPARE(dialogs_.open.size(), 1u);
         dialogs_.dismissAll();
@@ -260,7 +260,7 @@ private slots:
         showPage(3, false);
         control<QLineEdit>("编辑框1")->setText(QStringLiteral("a"));
         control<QLineEdit>("编辑框2")->setText(QStringLiteral("c"));
-        control<SuperEditor>("超级编辑框2")->setPlainText(QStringLiteral("abc"));
+        control<EditorControl>("超级编辑框2")->setPlainText(QStringLiteral("abc"));
         ui_->click("按钮2");
         ui_->click("按钮5");
         QVERIFY(finished.wait(20000));
@@ -311,7 +311,7 @@ private slots:
 
     void enterStillBreaksTheLineInThePatternAndSearchEditors() {
         for (const char* name : {"超级编辑框1", "超级编辑框3"}) {
-            auto* editor = control<SuperEditor>(name);
+            auto* editor = control<EditorControl>(name);
             editor->setFocus();
             QTest::keyClicks(editor, QStringLiteral("ab"));
             QTest::keyClick(editor, Qt::Key_Return);
@@ -325,8 +325,8 @@ private slots:
     void supersededRunsBoxesClose() {
         // Four quick runs that each end in a box: only the newest stays open.
         dialogs_.holdModeless = true;
-        control<SuperEditor>("超级编辑框1")->setPlainText(QStringLiteral("xyz"));
-        control<SuperEditor>("超级编辑框2")->setPlainText(QStringLiteral("abc"));
+        control<EditorControl>("超级编辑框1")->setPlainText(QStringLiteral("xyz"));
+        control<EditorControl>("超级编辑框2")->setPlainText(QStringLiteral("abc"));
         QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
         for (int i = 1; i <= 4; ++i) {
             ui_->click("按钮1");
@@ -348,7 +348,7 @@ private slots:
         real.setOwner(ui.window);
         QSignalSpy finished(&ui.window->matchRunner(), &MatchRunner::runFinished);
         // The pattern's excerpt in the box looks like markup.
-        ui.control<SuperEditor>("超级编辑框1")->setPlainText(QStringLiteral("<b>x</b>("));
+        ui.control<EditorControl>("超级编辑框1")->setPlainText(QStringLiteral("<b>x</b>("));
         ui.click("按钮1");
         QPointer<QMessageBox> first;
         QTRY_VERIFY((first = ui.window->findChild<QMessageBox*>()) != nullptr &&
@@ -373,8 +373,8 @@ private slots:
         QtUserDialogs real;
         WindowHarness ui(real);
         QSignalSpy finished(&ui.window->matchRunner(), &MatchRunner::runFinished);
-        ui.control<SuperEditor>("超级编辑框1")->setPlainText(QStringLiteral("<.*>"));
-        ui.control<SuperEditor>("超级编辑框2")->setPlainText(QStringLiteral("<b>bold</b>"));
+        ui.control<EditorControl>("超级编辑框1")->setPlainText(QStringLiteral("<.*>"));
+        ui.control<EditorControl>("超级编辑框2")->setPlainText(QStringLiteral("<b>bold</b>"));
         ui.click("按钮1");
         QVERIFY(finished.wait(20000));
         auto* results = ui.control<QTableView>("超级列表框1");

@@ -11,16 +11,15 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
 
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "Frame.h"
 #include "MainWindow.h"
-#include "PlainTextMirror.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
+#include "TextDocument.h"
 #include "TextQt.h"
 #include "WindowHarness.h"
 
@@ -38,35 +37,37 @@ private:
     }
     QTabWidget* tabs() const { return control<QTabWidget>("选择夹1"); }
 
-    // Where each line of the editor's first block starts.
-    static QList<int> lineStarts(SuperEditor* editor) {
-        const QTextBlock block = editor->document()->firstBlock();
-        editor->document()->documentLayout()->blockBoundingRect(block);
-        QList<int> starts;
-        for (int i = 0; i < block.layout()->lineCount(); ++i) {
-            starts << block.layout()->lineAt(i).textStart();
-        }
-        return starts;
-    }
-
-    // The same for Qt's own layout of that block at the editor's width, wrapped at word
+    // Where each visual line of the editor's first line starts, all of them shown at once, and
+    // where Qt's own layout of that line starts them at the same width, wrapped at word
     // boundaries or anywhere.
-    static QList<int> referenceLineStarts(SuperEditor* editor) {
-        const QTextBlock block = editor->document()->firstBlock();
-        QTextLayout layout(block.text(), editor->document()->defaultFont(), editor->viewport());
-        QTextOption option = editor->document()->defaultTextOption();
+    static std::pair<QList<int>, QList<int>> lineStarts(EditorControl* editor) {
+        const QSize size = editor->size();
+        editor->resize(size.width(), 4000);
+        editor->setTopLine(0);
+        QList<int> starts;
+        qreal width = 0;
+        for (const VisualLine& line : editor->shownLines(0, 4000)) {
+            if (line.line == 0) {
+                starts << line.start;
+                width = line.textLine.width();
+            }
+        }
+        editor->resize(size);
+
+        const TextDocument& doc = editor->document();
+        QTextLayout layout(doc.text(0, doc.lineEnd(0)), editor->font(), editor->viewport());
+        QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
-        const qreal width = editor->viewport()->width() - 2 * editor->document()->documentMargin();
-        QList<int> starts;
+        QList<int> reference;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLeadingIncluded(true);
             line.setLineWidth(width);
-            starts << line.textStart();
+            reference << line.textStart();
         }
         layout.endLayout();
-        return starts;
+        return {starts, reference};
     }
     void click(const char* name) { ui_->click(name); }
 
@@ -123,7 +124,7 @@ private slots:
             {"按钮7", "QPushButton", "client", -1, {96, 2, 64, 32}, false},
             {"按钮_生成代码", "QPushButton", "选择夹1", 2, {573, 27, 80, 24}, true},
             {"按钮10", "QPushButton", "选择夹1", 0, {227, 32, 72, 24}, false},
-            {"超级编辑框3", "SuperEditor", "选择夹1", 0, {8, 32, 120, 24}, false},
+            {"超级编辑框3", "EditorControl", "选择夹1", 0, {8, 32, 120, 24}, false},
             {"按钮9", "QPushButton", "选择夹1", 0, {142, 32, 72, 24}, false},
             {"按钮6", "QPushButton", "选择夹1", 0, {309, 32, 72, 24}, false},
             {"按钮5", "QPushButton", "选择夹1", 3, {356, 85, 88, 24}, false},
@@ -136,9 +137,9 @@ private slots:
             {"透明标签3", "QLabel", "选择夹1", 3, {283, 38, 64, 24}, false},
             {"透明标签2", "QLabel", "选择夹1", 3, {11, 38, 64, 24}, false},
             {"按钮12", "QPushButton", "选择夹1", 2, {8, 26, 48, 24}, false},
-            {"超级编辑框4", "SuperEditor", "选择夹1", 2, {8, 57, 648, 191}, true},
-            {"超级编辑框2", "SuperEditor", "选择夹1", 0, {8, 62, 648, 192}, true},
-            {"超级编辑框1", "SuperEditor", "client", -1, {8, 40, 664, 72}, true},
+            {"超级编辑框4", "EditorControl", "选择夹1", 2, {8, 57, 648, 191}, true},
+            {"超级编辑框2", "EditorControl", "选择夹1", 0, {8, 62, 648, 192}, true},
+            {"超级编辑框1", "EditorControl", "client", -1, {8, 40, 664, 72}, true},
             {"超级列表框1", "QTableView", "选择夹1", 1, {8, 32, 648, 214}, true},
             {"选择夹1", "QTabWidget", "client", -1, {8, 129, 664, 262}, true},
             {"按钮1", "QPushButton", "client", -1, {8, 2, 64, 32}, false},
@@ -177,9 +178,9 @@ private slots:
                  QColor(192, 192, 192));
         QCOMPARE(control<QLabel>("透明标签2")->palette().color(QPalette::WindowText),
                  QColor(88, 48, 224));
-        QCOMPARE(control<SuperEditor>("超级编辑框4")->plainText(),
+        QCOMPARE(control<EditorControl>("超级编辑框4")->plainText(),
                  QStringLiteral("当前未生成代码"));
-        QCOMPARE(control<SuperEditor>("超级编辑框2")->plainText(), QString());
+        QCOMPARE(control<EditorControl>("超级编辑框2")->plainText(), QString());
         QCOMPARE(tabs()->count(), 4);
         const QStringList titles = {QStringLiteral("源文本"), QStringLiteral("匹配结果"),
                                     QStringLiteral("生成代码"), QStringLiteral("贪婪模式")};
@@ -271,7 +272,7 @@ private slots:
     void copyPattern() {
         QFETCH(QString, pattern);
         QFETCH(QString, copied);
-        control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
+        control<EditorControl>("超级编辑框1")->setPlainText(pattern);
         click("按钮7");
         if (copied.isEmpty()) {
             QCOMPARE(dialogs_.shown.size(), 1u);
@@ -290,7 +291,7 @@ private slots:
         // Before any code is generated the editor's initial text is copied.
         click("按钮12");
         QCOMPARE(dialogs_.clipboard, QStringLiteral("当前未生成代码"));
-        control<SuperEditor>("超级编辑框4")->setPlainText(QString());
+        control<EditorControl>("超级编辑框4")->setPlainText(QString());
         click("按钮12");
         QCOMPARE(dialogs_.clipboardWrites, 1);
         QVERIFY(dialogs_.shown.empty());
@@ -298,84 +299,112 @@ private slots:
     }
 
     void sourceEditorWrapsAtWordsAndAnywhereOtherwise() {
-        // Words, a run without break opportunities longer than any line (and longer than the
-        // run the layout treats as long), words again: the editor's lines are those of Qt's own
-        // word-or-anywhere wrapping, also after an edit inside the block.
-        auto* editor = control<SuperEditor>("超级编辑框2");
+        // Words, a run without break opportunities longer than any line, words again, in a line
+        // the editor lays out whole: its lines are those of Qt's own word-or-anywhere wrapping,
+        // also after an edit inside the line.
+        auto* editor = control<EditorControl>("超级编辑框2");
         QString text;
-        for (int i = 0; text.size() < 3000; ++i) {
+        for (int i = 0; text.size() < 2000; ++i) {
             text += QStringLiteral("word%1 中文 ").arg(i * 7919 % 1000);
         }
-        text += QString(6000, QLatin1Char('a')) + QStringLiteral(" tail, words (and) more words");
+        text += QString(5000, QLatin1Char('a')) + QStringLiteral(" tail, words (and) more words");
         editor->setPlainText(text);
-        QCOMPARE(lineStarts(editor), referenceLineStarts(editor));
-        const QList<int> starts = lineStarts(editor);
-        QVERIFY(starts.size() > 6000 / 100);
+        const auto [starts, reference] = lineStarts(editor);
+        QCOMPARE(starts, reference);
+        QVERIFY(starts.size() > 5000 / 100);
         QCOMPARE(text[starts[1] - 1], QLatin1Char(' '));  // the first line ends after a word
 
-        QTextCursor cursor(editor->document());
-        cursor.setPosition(4000);
-        cursor.insertText(QStringLiteral("b c "));
-        QCOMPARE(lineStarts(editor), referenceLineStarts(editor));
+        editor->document().replace(3000, 0, QStringLiteral("b c "));
+        const auto [edited, editedReference] = lineStarts(editor);
+        QCOMPARE(edited, editedReference);
     }
 
-    void sourceTextMirrorFollowsEveryEdit() {
-        // Each edit, and the text as toPlainText reads it afterwards; edits of a few characters
-        // are followed without reading the whole document.
-        SuperEditor editor;
-        QTextDocument* doc = editor.document();
-        PlainTextMirror mirror(doc);
-        QTextCursor cursor(doc);
-        const auto select = [&](int from, int to) {
-            cursor.setPosition(from);
-            cursor.setPosition(to, QTextCursor::KeepAnchor);
+    void plainTextFollowsEveryEdit() {
+        // Each edit, beside the same edit of a plain string; every line break reads as LF.
+        EditorControl editor;
+        TextDocument& doc = editor.document();
+        QString model;
+        const auto replace = [&](int from, int removed, const QString& text) {
+            doc.replace(from, removed, text);
+            QString lf = text;
+            lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            lf.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            model.replace(from, removed, lf);
         };
         struct Edit {
             const char* name;
             std::function<void()> apply;
-            bool small;
         };
         const Edit edits[] = {
-            {"set", [&] { editor.setPlainText(QStringLiteral("first\nsecond 中文\n\nlast")); },
-             false},
-            {"type at the end",
-             [&] { cursor.movePosition(QTextCursor::End), cursor.insertText("x"); }, true},
-            {"type a line break and a no-break space",
-             [&] { select(3, 3), cursor.insertText(QStringLiteral("a\nb\u00A0c")); }, true},
-            {"line separator", [&] { select(0, 0), cursor.insertText(QString(QChar(0x2028))); },
-             true},
-            {"delete across lines", [&] { select(4, 12), cursor.removeSelectedText(); }, true},
-            {"replace a selection", [&] { select(1, 6), cursor.insertText("yz"); }, true},
-            {"undo", [&] { doc->undo(); }, true},
-            {"redo", [&] { doc->redo(); }, true},
-            {"clear", [&] { editor.clear(); }, false},
-            {"set again", [&] { editor.setPlainText(QStringLiteral("a\nb")); }, false},
-            {"delete everything",
-             [&] {
-                 cursor.select(QTextCursor::Document);
-                 cursor.removeSelectedText();
-             },
-             true},
+            {"set", [&] { replace(0, 0, QStringLiteral("first\nsecond 中文\n\nlast")); }},
+            {"type at the end", [&] { replace(static_cast<int>(model.size()), 0, "x"); }},
+            {"a CR LF and a no-break space",
+             [&] { replace(3, 0, QStringLiteral("a\r\nb\u00A0c")); }},
+            {"delete across lines", [&] { replace(4, 8, QString()); }},
+            {"replace a selection", [&] { replace(1, 5, "yz"); }},
+            {"emoji and Hangul", [&] { replace(2, 0, QStringLiteral("😀한국어")); }},
+            {"delete everything", [&] { replace(0, static_cast<int>(model.size()), QString()); }},
             {"set a large text",
-             [&] { editor.setPlainText(QStringLiteral("line of text\n").repeated(20000)); }, false},
-            {"type into the large text", [&] { select(130, 130), cursor.insertText("z"); }, true},
+             [&] { replace(0, 0, QStringLiteral("line of text\r\n").repeated(20000)); }},
+            {"type into the large text", [&] { replace(130, 0, "z"); }},
         };
         for (const Edit& edit : edits) {
-            const int reads = mirror.wholeReads();
             edit.apply();
-            QCoreApplication::processEvents();
-            QVERIFY2(mirror.text() == doc->toPlainText(), edit.name);
-            if (edit.small) {
-                QVERIFY2(mirror.wholeReads() == reads, edit.name);
-            }
+            QVERIFY2(editor.plainText() == model, edit.name);
+            QVERIFY2(editor.text() == toText(model, true), edit.name);
         }
+        editor.undo();
+        model.remove(130, 1);
+        QCOMPARE(editor.plainText(), model);
+        editor.redo();
+        model.insert(130, QLatin1Char('z'));
+        QCOMPARE(editor.plainText(), model);
     }
 
     void editorTextReadsLineBreaksAsCrLf() {
-        auto* editor = control<SuperEditor>("超级编辑框2");
+        auto* editor = control<EditorControl>("超级编辑框2");
         editor->setText(toText(QStringLiteral("a\r\nb\nc\rd中")));
         QCOMPARE(editor->plainText(), QStringLiteral("a\nb\nc\nd中"));
         QCOMPARE(editor->text(), toText(QStringLiteral("a\r\nb\r\nc\r\nd中")));
+    }
+
+    // The pattern editor marks a tab, trailing spaces and a line break, painted only: the text
+    // stays as typed, a space between words has no mark, and the source editor shows none.
+    void patternEditorMarksWhitespace() {
+        auto* pattern = control<EditorControl>("超级编辑框1");
+        QVERIFY(pattern->showWhitespaceMarks());
+        QVERIFY(!control<EditorControl>("超级编辑框2")->showWhitespaceMarks());
+        pattern->setPlainText(QStringLiteral("a b\tc  \nd"));
+        control<EditorControl>("超级编辑框2")->setFocus();  // no caret in the pattern editor
+        QTRY_VERIFY(!pattern->hasFocus());
+        const QImage marked = pattern->viewport()->grab().toImage();
+        pattern->setShowWhitespaceMarks(false);
+        const QImage plain = pattern->viewport()->grab().toImage();
+        pattern->setShowWhitespaceMarks(true);
+        QCOMPARE(pattern->text(), Text("a b\tc  \r\nd"));
+        QCOMPARE(pattern->document().length(), 9);
+
+        // Whether any pixel differs between the two images from x on in position's line, up to
+        // the next position (or to the viewport's edge).
+        const auto differs = [&](int position, bool toEdge) {
+            const QRect from = pattern->positionRect(position);
+            const int right = toEdge ? marked.width() : pattern->positionRect(position + 1).left();
+            for (int y = from.top(); y <= from.bottom(); ++y) {
+                for (int x = from.left() + 1; x < right; ++x) {
+                    if (marked.pixel(x, y) != plain.pixel(x, y)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QVERIFY(!differs(0, false));  // a
+        QVERIFY(!differs(1, false));  // the space between a and b
+        QVERIFY(differs(3, false));   // the tab
+        QVERIFY(differs(5, false));   // the trailing spaces
+        QVERIFY(differs(6, false));
+        QVERIFY(differs(7, true));    // the line break
+        QVERIFY(!differs(8, false));  // d
     }
 };
 

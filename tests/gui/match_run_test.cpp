@@ -5,16 +5,16 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
 
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "Frame.h"
 #include "MainWindow.h"
 #include "MatchRunner.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
+#include "TextDocument.h"
 #include "WindowHarness.h"
 
 class MatchRunTest : public QObject {
@@ -34,8 +34,8 @@ private:
     int page() const { return control<QTabWidget>("选择夹1")->currentIndex(); }
 
     void setInputs(const QString& pattern, const QString& source) {
-        control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
-        control<SuperEditor>("超级编辑框2")->setPlainText(source);
+        control<EditorControl>("超级编辑框1")->setPlainText(pattern);
+        control<EditorControl>("超级编辑框2")->setPlainText(source);
     }
 
     // Clicks "匹配" and waits until that many more workers have ended.
@@ -166,7 +166,7 @@ private slots:
     void emptyPatternLeavesTheTable() {
         QFETCH(QString, pattern);
         QVERIFY(run(QStringLiteral("(\\w)"), QStringLiteral("ab")));
-        control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
+        control<EditorControl>("超级编辑框1")->setPlainText(pattern);
         QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
         QCOMPARE(dialogs_.shown.size(), 1u);
         QCOMPARE(dialogs_.shown[0].text, QStringLiteral("匹配个狗狗！！还没内容呢！"));
@@ -290,16 +290,15 @@ private slots:
         const std::shared_ptr<const std::u16string> first = model().matches()->subject();
         QCOMPARE(*first, std::u16string(u"a\r\nba"));
         // Another pattern over the same source: the text is not read or converted again.
-        control<SuperEditor>("超级编辑框1")->setPlainText(QStringLiteral("b"));
+        control<EditorControl>("超级编辑框1")->setPlainText(QStringLiteral("b"));
         QVERIFY(clickAndWait());
         QCOMPARE(model().rowCount(), 1);
         QCOMPARE(model().matches()->subject(), first);
 
         // Typing into the source, as a user does, is seen by the next run, positions included.
-        QTextCursor cursor(control<SuperEditor>("超级编辑框2")->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QStringLiteral("中a"));
-        control<SuperEditor>("超级编辑框1")->setPlainText(QStringLiteral("a"));
+        TextDocument& doc = control<EditorControl>("超级编辑框2")->document();
+        doc.replace(doc.length(), 0, QStringLiteral("中a"), TextDocument::EditKind::Typing);
+        control<EditorControl>("超级编辑框1")->setPlainText(QStringLiteral("a"));
         QVERIFY(clickAndWait());
         QCOMPARE(model().rowCount(), 3);
         QCOMPARE(*model().matches()->subject(), std::u16string(u"a\r\nba中a"));
@@ -310,12 +309,11 @@ private slots:
     void longLineWithoutBreakOpportunitiesLoadsAndMatches() {
         // One line of a million letters, laid out as showing it does, then matched. How long
         // it takes is measured by the benchmark.
-        auto* source = control<SuperEditor>("超级编辑框2");
+        auto* source = control<EditorControl>("超级编辑框2");
         source->setPlainText(QString(1'000'000, QLatin1Char('a')));
-        const QTextBlock line = source->document()->firstBlock();
-        source->document()->documentLayout()->blockBoundingRect(line);
-        QVERIFY(line.layout()->lineCount() > 1000);
-        control<SuperEditor>("超级编辑框1")->setPlainText(QStringLiteral("a{1000}"));
+        source->repaint();
+        QVERIFY(source->visualLineCount() > 1000);
+        control<EditorControl>("超级编辑框1")->setPlainText(QStringLiteral("a{1000}"));
         QVERIFY(clickAndWait());
         QCOMPARE(model().rowCount(), 1000);
     }
@@ -378,7 +376,7 @@ private slots:
         MainWindow* window = ui.window;
         real.setOwner(window);
         QSignalSpy finished(&window->matchRunner(), &MatchRunner::runFinished);
-        ui.control<SuperEditor>("超级编辑框1")->setPlainText("(");
+        ui.control<EditorControl>("超级编辑框1")->setPlainText("(");
         ui.click("按钮1");
         QMessageBox* box = nullptr;
         QTRY_VERIFY((box = window->findChild<QMessageBox*>()) != nullptr && box->isVisible());

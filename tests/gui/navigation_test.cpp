@@ -5,16 +5,16 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextCursor>
 #include <QTimer>
 #include <QtTest>
 
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "Frame.h"
 #include "MainWindow.h"
 #include "MatchRunner.h"
 #include "ResultsModel.h"
-#include "SuperEditor.h"
+#include "TextDocument.h"
 #include "WindowHarness.h"
 
 namespace {
@@ -34,8 +34,8 @@ private:
     W* control(const char* name) const {
         return ui_->control<W>(name);
     }
-    SuperEditor* source() const { return control<SuperEditor>("超级编辑框2"); }
-    SuperEditor* search() const { return control<SuperEditor>("超级编辑框3"); }
+    EditorControl* source() const { return control<EditorControl>("超级编辑框2"); }
+    EditorControl* search() const { return control<EditorControl>("超级编辑框3"); }
     QTableView* table() const { return control<QTableView>("超级列表框1"); }
     QTabWidget* tabs() const { return control<QTabWidget>("选择夹1"); }
     ResultsModel& model() const { return ui_->window->resultsModel(); }
@@ -53,7 +53,7 @@ private:
 
     bool run(const QString& pattern, const QString& text) {
         QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
-        control<SuperEditor>("超级编辑框1")->setPlainText(pattern);
+        control<EditorControl>("超级编辑框1")->setPlainText(pattern);
         source()->setPlainText(text);
         ui_->click("按钮1");
         return finished.wait(20000) && tabs()->currentIndex() == 1;
@@ -62,15 +62,11 @@ private:
     // Types the whole source text again, as one edit: the text is the same, but the edit touches
     // every match, so a jump has to search for the row's match.
     void retypeSource() {
-        QTextCursor cursor(source()->document());
-        const QString text = source()->toPlainText();
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(text);
+        TextDocument& doc = source()->document();
+        doc.replace(0, doc.length(), doc.toPlainText());
     }
     void insertIntoSource(int position, const QString& text) {
-        QTextCursor cursor(source()->document());
-        cursor.setPosition(position);
-        cursor.insertText(text);
+        source()->document().replace(position, 0, text);
     }
 
     QRect rowRect(int row) const {
@@ -322,7 +318,7 @@ private slots:
 
     void jumpAfterAnEditSearchesTheNewText() {
         QVERIFY(run(QStringLiteral("a\\d"), QStringLiteral("a1 b a1")));
-        QTextCursor(source()->document()).insertText(QStringLiteral("中\n"));
+        source()->document().replace(0, 0, QStringLiteral("中\n"));
         tabs()->setCurrentIndex(1);
         table()->setFocus();
         table()->setCurrentIndex(model().index(1, 0));
@@ -370,10 +366,7 @@ private slots:
         QFETCH(QString, added);
         QFETCH(QStringList, expected);
         QVERIFY(run(QStringLiteral("ab"), QStringLiteral("😀ab 국ab ab")));
-        QTextCursor cursor(source()->document());
-        cursor.setPosition(position);
-        cursor.setPosition(position + removed, QTextCursor::KeepAnchor);
-        cursor.insertText(added);
+        source()->document().replace(position, removed, added);
         for (int row = 0; row < expected.size(); ++row) {
             tabs()->setCurrentIndex(1);
             doubleClickRow(row);
@@ -420,7 +413,7 @@ private slots:
         table()->setFocus();
         table()->selectRow(last);
         int selections = 0;
-        connect(source(), &QPlainTextEdit::selectionChanged, this, [&] { ++selections; });
+        connect(source(), &TextEditor::selectionChanged, this, [&] { ++selections; });
         for (int i = 0; i < 30; ++i) {
             QCoreApplication::postEvent(table(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
                                                                Qt::NoModifier, QString(), true));
@@ -465,9 +458,7 @@ private slots:
         text += QStringLiteral("end");
         QVERIFY(run(QStringLiteral("start[\\s\\S]*end"), text));
         const auto startInView = [this] {
-            QTextCursor start(source()->document());
-            start.setPosition(source()->selectionStart());
-            const QRect r = source()->cursorRect(start);
+            const QRect r = source()->positionRect(source()->selectionStart());
             const int line = source()->fontMetrics().lineSpacing();
             return r.top() >= 3 * line && r.bottom() <= source()->viewport()->height();
         };
@@ -618,13 +609,13 @@ private slots:
     // Shift+Enter breaks the line as Enter does, so "后找" finds a search text typed with it.
     void shiftEnterBreaksTheLine() {
         for (const char* name : {"超级编辑框1", "超级编辑框2", "超级编辑框3", "超级编辑框4"}) {
-            auto* editor = control<SuperEditor>(name);
+            auto* editor = control<EditorControl>(name);
             editor->setPlainText(QString());
             editor->setFocus();
             QTest::keyClicks(editor, QStringLiteral("a"));
             QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
             QTest::keyClicks(editor, QStringLiteral("b"));
-            QCOMPARE(editor->document()->blockCount(), 2);
+            QCOMPARE(editor->document().lineCount(), 2);
             QCOMPARE(editor->text(), Text("a\r\nb"));
         }
         source()->setPlainText(QStringLiteral("xa\nb"));
@@ -645,7 +636,7 @@ private slots:
         retypeSource();
         MainWindow* window = ui_->window;
         bool selected = false;
-        connect(source(), &QPlainTextEdit::selectionChanged, window, [&] { selected = true; });
+        connect(source(), &TextEditor::selectionChanged, window, [&] { selected = true; });
         const int last = model().rowCount() - 1;
         QTimer::singleShot(0, window, [&] {
             QTimer::singleShot(0, window, &QWidget::close);

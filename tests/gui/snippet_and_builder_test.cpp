@@ -7,13 +7,13 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "EditorControl.h"
 #include "FakeDialogs.h"
 #include "Frame.h"
 #include "MainWindow.h"
 #include "MatchRunner.h"
 #include "ResultsModel.h"
 #include "SnippetGenerator.h"
-#include "SuperEditor.h"
 #include "TextQt.h"
 #include "WindowHarness.h"
 
@@ -30,7 +30,7 @@ private:
         return ui_->control<W>(name);
     }
     void click(const char* name) { ui_->click(name); }
-    SuperEditor* editor(const char* name) const { return control<SuperEditor>(name); }
+    EditorControl* editor(const char* name) const { return control<EditorControl>(name); }
     int page() const { return control<QTabWidget>("选择夹1")->currentIndex(); }
     QString expression() const { return control<QPlainTextEdit>("编辑框3")->toPlainText(); }
     // The line of the generated snippet that calls 创建.

@@ -1,8 +1,9 @@
-// The editor's positions and selection properties, on a bare editor.
-#include <QTextBlock>
+// The window's editor control: its positions and selection properties, its text as the handlers
+// read and write it, and its look, on a bare editor.
 #include <QtTest>
 
-#include "SuperEditor.h"
+#include "EditorControl.h"
+#include "TextDocument.h"
 #include "TextOps.h"
 #include "TextQt.h"
 
@@ -18,11 +19,11 @@ struct Write {
 
 Q_DECLARE_METATYPE(std::vector<Write>)
 
-class SuperEditorTest : public QObject {
+class EditorControlTest : public QObject {
     Q_OBJECT
 
 private:
-    static QString selection(const SuperEditor& e) {
+    static QString selection(const EditorControl& e) {
         return QStringLiteral("%1+%2").arg(e.selectionStart()).arg(e.selectedCount());
     }
 
@@ -46,7 +47,7 @@ private slots:
     void selectionWrites() {
         QFETCH(std::vector<Write>, writes);
         QFETCH(QString, expected);
-        SuperEditor e;
+        EditorControl e;
         e.setPlainText(QStringLiteral("0123456789"));
         for (const Write& w : writes) {
             if (w.property == 's') {
@@ -59,30 +60,19 @@ private slots:
     }
 
     void writesStartFromTheRememberedStartNotTheUsers() {
-        SuperEditor e;
+        EditorControl e;
         e.setPlainText(QStringLiteral("0123456789"));
         e.setSelectionStart(2);
-        QTextCursor user(e.document());
-        user.setPosition(7);
-        user.setPosition(5, QTextCursor::KeepAnchor);
-        e.setTextCursor(user);
+        e.setSelection(7, 5);                           // as the user selects backwards
         QCOMPARE(selection(e), QStringLiteral("5+2"));  // reads give the user's selection
         e.setSelectedCount(3);
         QCOMPARE(selection(e), QStringLiteral("2+3"));
     }
 
     void lineBreaksAndDoubleByteCharactersCountOne() {
-        SuperEditor e;
+        EditorControl e;
         e.setText(Text("ab\r\nc"));
         QCOMPARE(e.text(), Text("ab\r\nc"));
-        // Setting the text is one undoable edit: the user's earlier text comes back.
-        e.setText(Text("x"));
-        QCOMPARE(e.textCursor().position(), 0);
-        e.undo();
-        QCOMPARE(e.text(), Text("ab\r\nc"));
-        e.redo();
-        QCOMPARE(e.text(), Text("x"));
-        e.setText(Text("ab\r\nc"));
         // Five bytes, four positions: a position beyond the end puts the caret at 4.
         QVERIFY(e.editorTextLength() >= 5);
         e.setSelectionStart(e.editorTextLength());
@@ -167,32 +157,85 @@ private slots:
         QFETCH(bool, caseSensitive);
         QFETCH(bool, wholeWord);
         QFETCH(int, expected);
-        SuperEditor e;
+        EditorControl e;
         e.setPlainText(text);
         QCOMPARE(e.findInEditor(toText(needle), start, caseSensitive, wholeWord), expected);
     }
 
     void findInEditorDefaultsToCaseSensitiveAnywhere() {
-        SuperEditor e;
+        EditorControl e;
         e.setPlainText(QStringLiteral("xABcat abcatx"));
         QCOMPARE(e.findInEditor(Text("ab")), 7);
         QCOMPARE(e.findInEditor(Text("cat"), 4), 9);
     }
 
     void contentRevisionFollowsTheContentOnly() {
-        SuperEditor e;
+        EditorControl e;
         e.setPlainText(QStringLiteral("abc"));
         const std::uint64_t before = e.contentRevision();
         e.setSelectionStart(1);
         e.setSelectedCount(1);
         QCOMPARE(e.contentRevision(), before);
-        QTextCursor(e.document()).insertText(QStringLiteral("x"));
+        e.document().replace(0, 0, QStringLiteral("x"), TextDocument::EditKind::Typing);
         QVERIFY(e.contentRevision() != before);
         const std::uint64_t edited = e.contentRevision();
         e.setPlainText(QStringLiteral("xabc"));  // the same text written again still counts
         QVERIFY(e.contentRevision() != edited);
     }
+
+    // Writing the text is one undoable replacement; CR LF, a lone CR and a lone LF are line
+    // breaks; rawText keeps what the code page lacks; replaceCharacter is one undo step too.
+    void writesAreUndoable() {
+        EditorControl e;
+        e.setPlainText(QStringLiteral("用户的文本"));
+        e.setText(toText(QStringLiteral("a\r\nb\rc\nd")));
+        QCOMPARE(e.plainText(), QStringLiteral("a\nb\nc\nd"));
+        QCOMPARE(e.text(), Text("a\r\nb\r\nc\r\nd"));
+        e.undo();
+        QCOMPARE(e.plainText(), QStringLiteral("用户的文本"));
+
+        e.setPlainText(QStringLiteral("\"한😀\u00A0x\ny\""));
+        QCOMPARE(e.rawText(), QStringLiteral("\"한😀\u00A0x\r\ny\""));
+        e.replaceCharacter(QLatin1Char('"'), QStringLiteral("#"));
+        QCOMPARE(e.plainText(), QStringLiteral("#한😀\u00A0x\ny#"));
+        e.undo();
+        QCOMPARE(e.plainText(), QStringLiteral("\"한😀\u00A0x\ny\""));
+    }
+
+    // The window's look: 宋体 9 pt (or the fixed-pitch fallback), a thin sunken border, and no
+    // highlight of the selection without the focus; Tab moves the focus on.
+    void lookAndFocus() {
+        QWidget window;
+        auto* e = new EditorControl(&window);
+        auto* next = new EditorControl(&window);
+        e->setGeometry(0, 0, 200, 60);
+        next->setGeometry(0, 70, 200, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(e->font().pointSize(), 9);
+        QVERIFY(e->font().families().contains(QStringLiteral("宋体")));
+        QCOMPARE(e->frameShape(), QFrame::StyledPanel);
+        QCOMPARE(e->frameShadow(), QFrame::Sunken);
+
+        e->setPlainText(QStringLiteral("selected text"));
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        e->setSelectionStart(0);
+        e->setSelectedCount(8);
+        const QImage focused = e->viewport()->grab().toImage();
+        QTest::keyClick(e, Qt::Key_Tab);
+        QTRY_VERIFY(next->hasFocus());
+        QCOMPARE(e->plainText(), QStringLiteral("selected text"));  // no tab typed
+        QCOMPARE(e->selectedCount(), 8);
+        const QImage unfocused = e->viewport()->grab().toImage();
+        QVERIFY(focused != unfocused);
+        // Without the focus nothing of the selection shows: the same pixels as without one.
+        e->setSelectedCount(0);
+        QCOMPARE(e->viewport()->grab().toImage(), unfocused);
+        QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(e->hasFocus());
+    }
 };
 
-QTEST_MAIN(SuperEditorTest)
+QTEST_MAIN(EditorControlTest)
 #include "super_editor_test.moc"
