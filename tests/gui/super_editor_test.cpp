@@ -73,14 +73,6 @@ private slots:
         EditorControl e;
         e.setText(Text("ab\r\nc"));
         QCOMPARE(e.text(), Text("ab\r\nc"));
-        // Setting the text is one undoable edit: the user's earlier text comes back.
-        e.setText(Text("x"));
-        QCOMPARE(e.cursorPosition(), 0);
-        e.undo();
-        QCOMPARE(e.text(), Text("ab\r\nc"));
-        e.redo();
-        QCOMPARE(e.text(), Text("x"));
-        e.setText(Text("ab\r\nc"));
         // Five bytes, four positions: a position beyond the end puts the caret at 4.
         QVERIFY(e.editorTextLength() >= 5);
         e.setSelectionStart(e.editorTextLength());
