@@ -210,17 +210,12 @@ void MainWindow::bindLiveMatch(QMenu& menu) {
 
 namespace {
 
-// The platform's virtual-key code of a key as the key-down handlers see it: a letter gives its
-// capital's code, a digit (of the keypad too) its own; other keys give 0, which no handler takes.
-int virtualKeyCode(const QKeyEvent& key) {
-    const int k = key.key();
-    return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9) ? k : 0;
-}
-
-// 1 for Ctrl, 2 for Shift and 4 for Alt, added up.
-int shiftState(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & Qt::ControlModifier ? 1 : 0) + (modifiers & Qt::ShiftModifier ? 2 : 0) +
-           (modifiers & Qt::AltModifier ? 4 : 0);
+// The results table's key for NavigationHandler::goToRow: Ctrl+F, whatever Meta and the keypad
+// add.
+bool isGoToRowKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers held =
+        key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    return key.key() == Qt::Key_F && held == Qt::ControlModifier;
 }
 
 }  // namespace
@@ -231,7 +226,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == c_.超级列表框1 && event->type() == QEvent::KeyPress) {
         // Raised before the table handles the key, which it then does as usual.
         const auto* key = static_cast<QKeyEvent*>(event);
-        navigation_->keyDown(virtualKeyCode(*key), shiftState(key->modifiers()));
+        if (isGoToRowKey(*key)) {
+            navigation_->goToRow();
+        }
         if (key->matches(QKeySequence::Copy)) {
             export_->copySelectedRows();  // the selected rows, not the current cell
             return true;

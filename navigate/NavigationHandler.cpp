@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kKeyF = 70;
-constexpr int kCtrlAlone = 1;
 constexpr int kNumberColumn = 0;
 constexpr int kMatchColumn = 1;
 // Units a search goes through between two looks at the clock.
@@ -288,10 +286,7 @@ void NavigationHandler::copyRow() {
                       MessageIcon::Information);
 }
 
-void NavigationHandler::keyDown(int keyCode, int shiftState) {
-    if (keyCode != kKeyF || shiftState != kCtrlAlone) {
-        return;
-    }
+void NavigationHandler::goToRow() {
     const QString title = QStringLiteral("跳转第几个");
     const std::optional<QString> answer = view_.inputText(title, title, QStringLiteral("1"));
     // textToInt wraps to the whole int range; every row number below 1 stands for no row.

@@ -44,10 +44,9 @@ public:
     // Right click: copies the current row's match text and confirms it, showing at most 20 lines
     // of at most 200 characters of it, with "……" where it is cut.
     void copyRow();
-    // A key went down in the results table (virtual-key code; 1 Ctrl + 2 Shift + 4 Alt). Ctrl+F
-    // asks for a row number and selects that row; any number below 1 leaves no row selected, and a
-    // number above the row count says so and changes nothing.
-    void keyDown(int keyCode, int shiftState);
+    // Asks for a row number and selects that row (the results table's Ctrl+F); any number below 1
+    // leaves no row selected, and a number above the row count says so and changes nothing.
+    void goToRow();
 
     // While a jump searches, pending events are handled at least this often.
     static constexpr std::chrono::milliseconds kEventInterval{10};
