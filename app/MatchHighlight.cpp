@@ -36,33 +36,16 @@ std::optional<SpanHighlight::Range> MatchHighlight::span(int row) const {
 
 int MatchHighlight::firstEndingAfter(int position) const {
     const SpanFollower& edits = results_.edits();
-    int lo = 0;
-    int hi = results_.rowCount();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const ResultsModel::Span s = results_.span(mid);
-        if (edits.mapEnd(s.editorStart + s.editorLength) > position) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return lo;
+    return firstSpanWhere([&](int row) {
+        const ResultsModel::Span s = results_.span(row);
+        return edits.mapEnd(s.editorStart + s.editorLength) > position;
+    });
 }
 
 int MatchHighlight::firstStartingFrom(int position) const {
     const SpanFollower& edits = results_.edits();
-    int lo = 0;
-    int hi = results_.rowCount();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (edits.mapStart(results_.span(mid).editorStart) >= position) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return lo;
+    return firstSpanWhere(
+        [&](int row) { return edits.mapStart(results_.span(row).editorStart) >= position; });
 }
 
 int MatchHighlight::afterLost(int row) const {

@@ -27,30 +27,14 @@ std::optional<SpanHighlight::Range> PreviewHighlight::span(int i) const {
 
 int PreviewHighlight::firstEndingAfter(int position) const {
     const std::vector<std::uint32_t>& s = preview_->replacement.inserted;
-    int lo = 0;
-    int hi = spanCount();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (static_cast<std::int64_t>(s[2 * static_cast<std::size_t>(mid) + 1]) > position) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return lo;
+    return firstSpanWhere([&](int i) {
+        return static_cast<std::int64_t>(s[2 * static_cast<std::size_t>(i) + 1]) > position;
+    });
 }
 
 int PreviewHighlight::firstStartingFrom(int position) const {
     const std::vector<std::uint32_t>& s = preview_->replacement.inserted;
-    int lo = 0;
-    int hi = spanCount();
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (static_cast<std::int64_t>(s[2 * static_cast<std::size_t>(mid)]) >= position) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return lo;
+    return firstSpanWhere([&](int i) {
+        return static_cast<std::int64_t>(s[2 * static_cast<std::size_t>(i)]) >= position;
+    });
 }

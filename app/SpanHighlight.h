@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 #include <QColor>
@@ -60,6 +62,13 @@ protected:
     // The first span that, where it stands now, ends after position / starts at or after it.
     virtual int firstEndingAfter(int position) const = 0;
     virtual int firstStartingFrom(int position) const = 0;
+    // The first of the spans 0..spanCount()-1 for which reached(i) holds, spanCount() for none;
+    // reached must be false up to some span and true from it on. A binary search.
+    template <class Reached>
+    int firstSpanWhere(Reached reached) const {
+        const auto spans = std::views::iota(0, spanCount());
+        return *std::ranges::partition_point(spans, [&](int i) { return !reached(i); });
+    }
     // The first span after lost that may be kept. REQUIRES: span(lost) is lost.
     virtual int afterLost(int lost) const { return lost + 1; }
     // The span shown more strongly and marked across the strip; -1 for none.
