@@ -52,10 +52,7 @@ private:
     // Runs pattern over the editor's text and shows the source page again, with no current row
     // (a run makes the first row current): the tests choose the current row themselves.
     bool run(const QString& pattern) {
-        QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
-        ui_->control<EditorControl>("超级编辑框1")->setPlainText(pattern);
-        ui_->click("按钮1");
-        const bool ended = finished.wait(20000);
+        const bool ended = ui_->run(pattern);
         table()->selectionModel()->clearCurrentIndex();
         tabs()->setCurrentIndex(0);
         table()->setFocus();  // no caret in the source editor

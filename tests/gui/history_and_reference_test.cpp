@@ -57,9 +57,7 @@ private:
         pattern()->setPlainText(text);
         caseBox()->setChecked(caseSensitive);
         quotesBox()->setChecked(replaceQuotes);
-        QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
-        ui_->click("按钮1");
-        QVERIFY(finished.wait(20000));
+        QVERIFY(ui_->clickAndWait());
     }
 
     void openWithAltDown() {

@@ -27,7 +27,7 @@ private:
     FakeDialogs dialogs_;
     std::unique_ptr<WindowHarness> ui_;
     std::unique_ptr<QTemporaryDir> settings_;
-    std::unique_ptr<QSignalSpy> finished_;
+    QSignalSpy* finished_ = nullptr;  // the harness's
 
     template <class W = QWidget>
     W* control(const char* name) const {
@@ -46,18 +46,13 @@ private:
     void openWindow() {
         ui_ = std::make_unique<WindowHarness>(dialogs_);
         window().liveMatch().setSettingsDirectory(settingsDirectory());
-        finished_ =
-            std::make_unique<QSignalSpy>(&window().matchRunner(), &MatchRunner::runFinished);
+        finished_ = &ui_->finished;
         window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window()));
     }
 
     // Clicks "匹配" and waits for its run to end.
-    bool clickAndWait() {
-        const int before = static_cast<int>(finished_->count());
-        ui_->click("按钮1");
-        return QTest::qWaitFor([&] { return finished_->count() > before; }, 20000);
-    }
+    bool clickAndWait() { return ui_->clickAndWait(); }
 
     // Turns live matching on as the menu does, with the pattern editor focused, and waits for the
     // run that switching on starts.
@@ -86,7 +81,7 @@ private slots:
     }
 
     void cleanup() {
-        finished_.reset();
+        finished_ = nullptr;
         ui_.reset();
         settings_.reset();
     }
