@@ -25,6 +25,8 @@ class TextEditor;
 // read the text: a span an edit touched is no longer shown, and nothing is shown without rows or
 // while those edits are not known. A paint finds the first visible match by a binary search over
 // the rows and walks only the visible ones, so its cost does not grow with the number of matches.
+// Over the current row's match each capture group has a colour of its own (groupBackground), an
+// inner group drawn over the group around it; a group an edit touched loses its colour.
 // The strip's marks are counted once per pixel row, when they are first painted after the rows,
 // the text, the editor's lines or the strip's height changed. Empty matches have no background.
 //
@@ -42,6 +44,12 @@ public:
     // row. Both keep the palette's text readable, on a light base and on a dark one alike.
     static QColor matchBackground(const QPalette& palette, bool current);
 
+    // The background of capture group group (1-based) of the current row's match: kGroupColours
+    // colours in turn, each keeping the palette's text at a contrast of at least 4.5:1, on a light
+    // base and on a dark one alike.
+    static QColor groupBackground(const QPalette& palette, int group);
+    static constexpr int kGroupColours = 8;
+
     // EditorUnderlay
     void paintUnder(QPainter& painter, const QRect& exposed,
                     const std::vector<VisualLine>& lines) override;
@@ -53,6 +61,8 @@ public:
 
 private:
     bool hasMatches() const;
+    // The current row's capture groups over its match, outer ones first.
+    void paintGroups(QPainter& painter, const std::vector<VisualLine>& lines, int row);
     void rowsChanged();
     void marksChanged();
     // The first row whose match, where it stands now, ends after position / starts at or after it.
