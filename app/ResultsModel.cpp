@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QPixmap>
+
 ResultsModel::ResultsModel(QObject* parent)
     : QAbstractTableModel(parent), titles_{QStringLiteral("序号"), QStringLiteral("匹配文本 ")} {}
 
@@ -44,7 +46,10 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DecorationRole && section >= 2 &&
         section < titles_.size() && groupColour_) {
-        return groupColour_(section - 1);
+        // A header shows a pixmap, not a colour, as its decoration.
+        QPixmap mark(10, 10);
+        mark.fill(groupColour_(section - 1));
+        return mark;
     }
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < titles_.size()) {

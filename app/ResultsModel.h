@@ -70,8 +70,8 @@ public:
     // Where capture group group (1-based) of row's match stands in the source editor now, as
     // editorRange does for the match; nullopt also for a group that took no part in the match.
     std::optional<SpanFollower::Range> groupRange(int row, int group) const;
-    // The colour that marks the column header of capture group group (1-based), as a decoration;
-    // none until it is set.
+    // The colour that marks the column header of capture group group (1-based): a square of it as
+    // the header's decoration; none until it is set.
     void setGroupColour(std::function<QColor(int group)> colour) {
         groupColour_ = std::move(colour);
     }

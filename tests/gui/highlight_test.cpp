@@ -228,8 +228,11 @@ private slots:
         QCOMPARE(cellBackground(image, 10), soft());   // the other row's match keeps its colour
         QCOMPARE(cellBackground(image, 15), soft());
         for (int g = 1; g <= 4; ++g) {
-            QCOMPARE(model().headerData(g + 1, Qt::Horizontal, Qt::DecorationRole).value<QColor>(),
-                     group(g));
+            const QImage mark = model()
+                                    .headerData(g + 1, Qt::Horizontal, Qt::DecorationRole)
+                                    .value<QPixmap>()
+                                    .toImage();
+            QCOMPARE(QColor(mark.pixel(mark.width() / 2, mark.height() / 2)), group(g));
         }
 
         insertIntoSource(8, QStringLiteral("z"));  // inside (cd)
