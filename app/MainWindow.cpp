@@ -81,6 +81,9 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     results_ = new ResultsModel(this);
     c_ = createMainControls(client_, results_);
     new MatchHighlight(*c_.超级编辑框2, *results_, *c_.超级列表框1);  // owned by the editor
+    results_->setGroupColour([editor = QPointer<QWidget>(c_.超级编辑框2)](int group) {
+        return editor ? MatchHighlight::groupBackground(editor->palette(), group) : QColor();
+    });
 
     matchView_ = std::make_unique<MatchWindowView>(c_, *client_, *results_, dialogs_);
     runner_ = std::make_unique<MatchRunner>(*matchView_);

@@ -10,20 +10,20 @@
 
 namespace {
 
-QColor mix(const QColor& a, const QColor& b, double t) {
+const QColor kAmber(255, 200, 0);
+const QColor kOrange(255, 128, 0);
+
+}  // namespace
+
+QColor SpanHighlight::mix(const QColor& a, const QColor& b, double t) {
     const auto channel = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };
     return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()),
                   channel(a.blue(), b.blue()));
 }
 
-bool isDark(const QPalette& palette) {
+bool SpanHighlight::isDark(const QPalette& palette) {
     return palette.color(QPalette::Base).lightnessF() < palette.color(QPalette::Text).lightnessF();
 }
-
-const QColor kAmber(255, 200, 0);
-const QColor kOrange(255, 128, 0);
-
-}  // namespace
 
 SpanHighlight::SpanHighlight(TextEditor& editor)
     : QObject(&editor), editor_(editor), bar_(*editor.editorScrollBar()) {

@@ -43,6 +43,9 @@ public:
     // The background of a span in an editor with palette: current for the current span. Both keep
     // the palette's text readable, on a light base and on a dark one alike.
     static QColor matchBackground(const QPalette& palette, bool current);
+    // a and b mixed, t of b; whether palette is dark (light text on a dark base).
+    static QColor mix(const QColor& a, const QColor& b, double t);
+    static bool isDark(const QPalette& palette);
 
     // EditorUnderlay
     void paintUnder(QPainter& painter, const QRect& exposed,
