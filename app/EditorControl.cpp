@@ -25,13 +25,6 @@ bool isWordCharacter(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// Line breaks as the document holds them: CR LF, a lone CR and a lone LF each become one LF.
-QString withLfBreaks(QString s) {
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
-
 }  // namespace
 
 EditorControl::EditorControl(QWidget* parent) : TextEditor(parent) {
@@ -56,7 +49,7 @@ Text EditorControl::text() const {
 }
 
 void EditorControl::setText(const Text& text) {
-    setPlainText(withLfBreaks(toQString(text)));
+    setPlainText(withLfLineBreaks(toQString(text)));
 }
 
 QString EditorControl::rawText() const {
@@ -68,7 +61,7 @@ QString EditorControl::rawText() const {
 void EditorControl::replaceCharacter(QChar c, const QString& replacement) {
     TextDocument& doc = document();
     const QString text = doc.toPlainText();
-    const QString with = withLfBreaks(replacement);
+    const QString with = withLfLineBreaks(replacement);
     doc.beginEditGroup();
     // From the end, so that the positions still to replace stay where they were found.
     for (qsizetype i = text.lastIndexOf(c); i >= 0; i = i > 0 ? text.lastIndexOf(c, i - 1) : -1) {
@@ -125,7 +118,7 @@ int EditorControl::findInEditor(const Text& needle, int start, bool caseSensitiv
         return -1;
     }
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const QString wanted = withLfBreaks(toQString(needle));
+    const QString wanted = withLfLineBreaks(toQString(needle));
     const QString text = toPlainText();  // the document's shared copy
     for (qsizetype i = text.indexOf(wanted, start, cs); i >= 0;
          i = text.indexOf(wanted, i + 1, cs)) {

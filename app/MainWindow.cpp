@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -26,16 +27,20 @@
 #include "EditorControl.h"
 #include "ExportHandler.h"
 #include "FetchRunner.h"
+#include "HistoryHandler.h"
+#include "LiveMatch.h"
 #include "MatchHighlight.h"
 #include "MatchRunner.h"
 #include "MatchWindowView.h"
 #include "NavigationHandler.h"
 #include "NavigationWindowView.h"
 #include "ResultsColumnFit.h"
+#include "ReplaceWindow.h"
 #include "ResultsModel.h"
 #include "SnippetHandler.h"
 #include "SnippetWindowView.h"
 #include "SourceFetchView.h"
+#include "SyntaxReferenceWindow.h"
 #include "TextDocument.h"
 #include "WindowKeys.h"
 
@@ -76,9 +81,13 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     results_ = new ResultsModel(this);
     c_ = createMainControls(client_, results_);
     new MatchHighlight(*c_.超级编辑框2, *results_, *c_.超级列表框1);  // owned by the editor
+    results_->setGroupColour([editor = QPointer<QWidget>(c_.超级编辑框2)](int group) {
+        return editor ? MatchHighlight::groupBackground(editor->palette(), group) : QColor();
+    });
 
     matchView_ = std::make_unique<MatchWindowView>(c_, *client_, *results_, dialogs_);
     runner_ = std::make_unique<MatchRunner>(*matchView_);
+    live_ = new LiveMatch(this);
     snippetView_ = std::make_unique<SnippetWindowView>(c_);
     snippet_ = std::make_unique<SnippetHandler>(*snippetView_);
     builderView_ = std::make_unique<BuilderWindowView>(c_, *runner_, dialogs_);
@@ -95,9 +104,19 @@ MainWindow::MainWindow(Frame& frame, UserDialogs& dialogs) : frame_(frame), dial
     fetcher_ = std::make_unique<FetchRunner>(*fetchView_);
     export_ = std::make_unique<ExportHandler>(*menuBar(), *c_.超级列表框1, *results_, *c_.状态条1,
                                               dialogs_);
+    history_ =
+        std::make_unique<HistoryHandler>(*c_.超级编辑框1, *c_.超级编辑框1, *c_.选择框2, *c_.选择框1,
+                                         *client_, [this] { return fetcher_->settingsFile(); });
+    addPatternMenus();
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("工具"));  // after "导出"
+    tools->setObjectName(QStringLiteral("工具"));
     new ResultsColumnFit(*c_.超级列表框1, *results_);  // owned by the table
     keys_ = std::make_unique<WindowKeys>(*this, c_);
     bindEvents();
+    bindLiveMatch(*tools);
+    QAction* replace = tools->addAction(QStringLiteral("替换…"));
+    replace->setObjectName(QStringLiteral("替换…"));
+    connect(replace, &QAction::triggered, this, &MainWindow::showReplace);
     client_->setMinimumSize(minimumClientSize());
     c_.超级编辑框1->setFocus();
 }
@@ -115,10 +134,12 @@ MainWindow* loadMainWindow(Frame& frame, UserDialogs& dialogs) {
 
 MainWindow::~MainWindow() {
     keys_.reset();
+    delete replace_;  // its worker reads the controls
     // Workers hand their steps to the window: stop and join them before any control goes.
     export_.reset();
     runner_.reset();
     fetcher_.reset();
+    delete syntaxReference_;
     // The controls go next, while the views and handlers bound to their signals still exist.
     delete client_;
 }
@@ -150,6 +171,7 @@ void MainWindow::bindEvents() {
                 [stepPages, step] { stepPages(step); });
     }
     connect(c_.按钮1, &QPushButton::clicked, runner_.get(), &MatchRunner::start);
+    connect(runner_.get(), &MatchRunner::runStarted, history_.get(), &HistoryHandler::record);
     connect(&c_.超级编辑框2->document(), &TextDocument::contentsChanged, runner_.get(),
             &MatchRunner::sourceChanged);
     connect(&c_.超级编辑框2->document(), &TextDocument::contentsChange, results_,
@@ -172,19 +194,31 @@ void MainWindow::bindEvents() {
     c_.超级列表框1->viewport()->installEventFilter(this);
 }
 
-namespace {
-
-// The platform's virtual-key code of a key as the key-down handlers see it: a letter gives its
-// capital's code, a digit (of the keypad too) its own; other keys give 0, which no handler takes.
-int virtualKeyCode(const QKeyEvent& key) {
-    const int k = key.key();
-    return (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9) ? k : 0;
+void MainWindow::bindLiveMatch(QMenu& menu) {
+    QAction* action = menu.addAction(QStringLiteral("实时匹配"));
+    action->setObjectName(QStringLiteral("实时匹配"));
+    action->setCheckable(true);
+    action->setChecked(live_->isOn());
+    connect(action, &QAction::triggered, live_, &LiveMatch::setOn);
+    connect(live_, &LiveMatch::switched, action, &QAction::setChecked);
+    connect(live_, &LiveMatch::due, runner_.get(), &MatchRunner::startLive);
+    for (EditorControl* editor : {c_.超级编辑框1, c_.超级编辑框2}) {
+        connect(&editor->document(), &TextDocument::contentsChanged, live_,
+                &LiveMatch::inputChanged);
+    }
+    for (QCheckBox* option : {c_.选择框1, c_.选择框2}) {
+        connect(option, &QCheckBox::toggled, live_, &LiveMatch::inputChanged);
+    }
 }
 
-// 1 for Ctrl, 2 for Shift and 4 for Alt, added up.
-int shiftState(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & Qt::ControlModifier ? 1 : 0) + (modifiers & Qt::ShiftModifier ? 2 : 0) +
-           (modifiers & Qt::AltModifier ? 4 : 0);
+namespace {
+
+// The results table's key for NavigationHandler::goToRow: Ctrl+F, whatever Meta and the keypad
+// add.
+bool isGoToRowKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers held =
+        key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    return key.key() == Qt::Key_F && held == Qt::ControlModifier;
 }
 
 }  // namespace
@@ -195,7 +229,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == c_.超级列表框1 && event->type() == QEvent::KeyPress) {
         // Raised before the table handles the key, which it then does as usual.
         const auto* key = static_cast<QKeyEvent*>(event);
-        navigation_->keyDown(virtualKeyCode(*key), shiftState(key->modifiers()));
+        if (isGoToRowKey(*key)) {
+            navigation_->goToRow();
+        }
         if (key->matches(QKeySequence::Copy)) {
             export_->copySelectedRows();  // the selected rows, not the current cell
             return true;
@@ -258,6 +294,34 @@ void MainWindow::applyLayoutRule(int w, int h) {
     c_.状态条1->setGeometry(0, h - barHeight, w, barHeight);
 }
 
+void MainWindow::showReplace() {
+    if (!replace_) {
+        replace_ = new ReplaceWindow(c_, dialogs_, this);
+    }
+    replace_->show();
+    replace_->raise();
+    replace_->activateWindow();
+}
+
 void MainWindow::showAbout() {
     frame_.loadWindow([] { return new AboutWindow; }, true);
+}
+
+void MainWindow::addPatternMenus() {
+    QMenu* history = menuBar()->addMenu(QStringLiteral("历史"));
+    // The key works in the pattern editor only, so it is named here but not bound to the item.
+    connect(history->addAction(QStringLiteral("匹配历史\tAlt+Down")), &QAction::triggered,
+            history_.get(), &HistoryHandler::open);
+    QMenu* syntax = menuBar()->addMenu(QStringLiteral("语法"));
+    connect(syntax->addAction(QStringLiteral("语法速查")), &QAction::triggered, this,
+            &MainWindow::showSyntaxReference);
+}
+
+void MainWindow::showSyntaxReference() {
+    if (syntaxReference_ == nullptr) {
+        syntaxReference_ = new SyntaxReferenceWindow(*c_.超级编辑框1, this);
+    }
+    syntaxReference_->show();
+    syntaxReference_->raise();
+    syntaxReference_->activateWindow();
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "Frame.h"
 #include "MainControls.h"
@@ -12,6 +13,10 @@ class BuilderWindowView;
 class CopyHandler;
 class ExportHandler;
 class FetchRunner;
+class HistoryHandler;
+class LiveMatch;
+class QMenu;
+class ReplaceWindow;
 class MatchRunner;
 class MatchWindowView;
 class NavigationHandler;
@@ -20,6 +25,7 @@ class ResultsModel;
 class SnippetHandler;
 class SnippetWindowView;
 class SourceFetchView;
+class SyntaxReferenceWindow;
 class UserDialogs;
 class WindowKeys;
 
@@ -45,6 +51,7 @@ public:
     MatchRunner& matchRunner() const { return *runner_; }
     FetchRunner& fetchRunner() const { return *fetcher_; }
     ExportHandler& exportHandler() const { return *export_; }
+    LiveMatch& liveMatch() const { return *live_; }
 
 protected:
     // The client area's size changes; key presses and right clicks in the results table.
@@ -52,10 +59,15 @@ protected:
 
 private:
     void bindEvents();
+    void bindLiveMatch(QMenu& menu);
     void applyLayoutRule(int w, int h);
     // The smallest client area at which the layout rule makes no two controls overlap.
     QSize minimumClientSize() const;
     void showAbout();
+    // The menus 历史 and 语法 and what they open.
+    void addPatternMenus();
+    void showSyntaxReference();
+    void showReplace();
 
     Frame& frame_;
     UserDialogs& dialogs_;
@@ -66,6 +78,8 @@ private:
     // Declared after the controls they use and destroyed before them.
     std::unique_ptr<MatchWindowView> matchView_;
     std::unique_ptr<MatchRunner> runner_;
+    LiveMatch* live_ = nullptr;        // a child of the window
+    QPointer<ReplaceWindow> replace_;  // a child of the window, made when first opened
     std::unique_ptr<SnippetWindowView> snippetView_;
     std::unique_ptr<SnippetHandler> snippet_;
     std::unique_ptr<BuilderWindowView> builderView_;
@@ -77,6 +91,9 @@ private:
     std::unique_ptr<FetchRunner> fetcher_;  // goes before fetchView_
     std::unique_ptr<ExportHandler> export_;
     std::unique_ptr<WindowKeys> keys_;
+    std::unique_ptr<HistoryHandler> history_;
+    // Made on first use; destroyed before the controls.
+    QPointer<SyntaxReferenceWindow> syntaxReference_;
 };
 
 // Loads the main window through the frame (created event, first layout, centred, shown).

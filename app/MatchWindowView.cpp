@@ -1,6 +1,7 @@
 #include "MatchWindowView.h"
 
 #include <QCheckBox>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -88,6 +89,10 @@ void MatchWindowView::setBusy(bool busy) {
     } else {
         clientArea_.unsetCursor();
     }
+}
+
+void MatchWindowView::showStatus(const QString& text) {
+    c_.状态条1->showMessage(text);
 }
 
 void MatchWindowView::appendResultColumn(const QString& title, int width) {

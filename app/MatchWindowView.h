@@ -26,6 +26,7 @@ public:
     void clearResults() override;
     void setCurrentPage(int page) override;
     void setBusy(bool busy) override;
+    void showStatus(const QString& text) override;
     void appendResultColumn(const QString& title, int width) override;
     void showResultRows(const std::shared_ptr<const MatchCollection>& matches,
                         int rowCount) override;

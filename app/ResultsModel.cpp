@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <QPixmap>
+
+#include "TextQt.h"
+
 ResultsModel::ResultsModel(QObject* parent)
     : QAbstractTableModel(parent), titles_{QStringLiteral("序号"), QStringLiteral("匹配文本 ")} {}
 
@@ -28,7 +32,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         if (index.column() == 0 || text.isEmpty()) {
             return {};
         }
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text = withLfLineBreaks(std::move(text));
         // Lines up to about the width a tool tip takes stay whole; longer ones wrap.
         qsizetype longest = 0;
         for (const QStringView line : QStringView(text).split(u'\n')) {
@@ -42,6 +46,13 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DecorationRole && section >= 2 &&
+        section < titles_.size() && groupColour_) {
+        // A header shows a pixmap, not a colour, as its decoration.
+        QPixmap mark(10, 10);
+        mark.fill(groupColour_(section - 1));
+        return mark;
+    }
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < titles_.size()) {
         return titles_[section];
@@ -97,9 +108,7 @@ const SubjectPositions& ResultsModel::subjectPositions() const {
 }
 
 void ResultsModel::indexSourceText() const {
-    positions_.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(sourceText_.utf16()),
-                                           static_cast<std::size_t>(sourceText_.size())),
-                       SubjectPositions::Source::EditorText);
+    positions_.emplace(utf16View(sourceText_), SubjectPositions::Source::EditorText);
     positionsFor_ = followedFrom_;
     sourceText_ = QString();
 }
@@ -124,6 +133,19 @@ std::optional<SpanFollower::Range> ResultsModel::editorRange(int row) const {
     }
     const Span s = span(row);
     return edits_.follow(s.editorStart, s.editorLength);
+}
+
+std::optional<SpanFollower::Range> ResultsModel::groupRange(int row, int group) const {
+    if (row < 0 || row >= rows_ || group < 1 || group > matches_->groupCount() ||
+        !matches_->isSet(row, group) || !editsKnown()) {
+        return std::nullopt;
+    }
+    const std::uint32_t start = matches_->start(row, group);
+    const std::uint32_t end = matches_->end(row, group);
+    const SubjectPositions& positions = subjectPositions();
+    const int editorStart = positions.editorStart(start);
+    const int editorLength = end == start ? 0 : positions.editorEnd(end) - editorStart;
+    return edits_.follow(editorStart, editorLength);
 }
 
 void ResultsModel::clearRows() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 
 #include "EditorPositions.h"
@@ -65,6 +67,14 @@ public:
     // it, moved by the edits since; nullopt for a row that does not exist, when an edit touched the
     // match, or when the edits since the run read the text are not known.
     std::optional<SpanFollower::Range> editorRange(int row) const;
+    // Where capture group group (1-based) of row's match stands in the source editor now, as
+    // editorRange does for the match; nullopt also for a group that took no part in the match.
+    std::optional<SpanFollower::Range> groupRange(int row, int group) const;
+    // The colour that marks the column header of capture group group (1-based): a square of it as
+    // the header's decoration; none until it is set.
+    void setGroupColour(std::function<QColor(int group)> colour) {
+        groupColour_ = std::move(colour);
+    }
     // The edits since the rows' text was read; meaningful only while editsKnown().
     const SpanFollower& edits() const { return edits_; }
     bool editsKnown() const { return matches_ && followedFrom_ == sourceRevision_; }
@@ -78,6 +88,7 @@ private:
     void indexSourceText() const;
 
     QStringList titles_;
+    std::function<QColor(int)> groupColour_;
     std::shared_ptr<const MatchCollection> matches_;
     int rows_ = 0;
     std::uint64_t sourceRevision_ = 0;

@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "TextQt.h"
+
 namespace {
 
 const QString kCaption = QStringLiteral("信息：");
@@ -38,13 +40,6 @@ QMessageBox::Icon toQt(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-// A label breaks lines at LF only.
-QString withLineFeeds(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 // Left alone, a label guesses whether its text is markup.
 void showPlainText(QWidget& dialog) {
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
@@ -55,10 +50,11 @@ void showPlainText(QWidget& dialog) {
 // A message box with the caption "信息：" and an OK button, its texts plain.
 QMessageBox* messageBox(MessageIcon icon, const QString& text, const QString& detail,
                         QWidget* owner) {
-    auto* box = new QMessageBox(toQt(icon), kCaption, withLineFeeds(text), QMessageBox::Ok, owner);
+    auto* box =
+        new QMessageBox(toQt(icon), kCaption, withLfLineBreaks(text), QMessageBox::Ok, owner);
     box->setTextFormat(Qt::PlainText);
     if (!detail.isEmpty()) {
-        box->setInformativeText(withLineFeeds(detail));
+        box->setInformativeText(withLfLineBreaks(detail));
     }
     showPlainText(*box);
     // The box takes its width from the main text; a longer line of the detail gets room up to
@@ -128,7 +124,7 @@ std::optional<QString> QtUserDialogs::inputText(const QString& title, const QStr
 
 std::optional<bool> QtUserDialogs::askYesNo(const QString& title, const QString& text) {
     // No owner, so that the box is modal for every window rather than for one.
-    QMessageBox box(QMessageBox::NoIcon, title, withLineFeeds(text),
+    QMessageBox box(QMessageBox::NoIcon, title, withLfLineBreaks(text),
                     QMessageBox::Yes | QMessageBox::No);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);

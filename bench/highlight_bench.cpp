@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include "TextDocument.h"
 
@@ -182,6 +183,27 @@ int main(int argc, char** argv) {
         measureAt(size, "highlighted");
     }
 
+    // The current row's capture groups coloured over the matches: three groups, the window large,
+    // the first row (at the top) current or none.
+    pattern->setPlainText(QStringLiteral("((\\w)(\\w*))"));
+    window->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
+    while (window->matchRunner().activeRuns() > 0) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    auto* table = window->findChild<QTableView*>(QStringLiteral("超级列表框1"));
+    tabs->setCurrentIndex(0);
+    window->resize(sizes[1]);
+    bar->setValue(0);
+    settle();
+    table->selectionModel()->clearCurrentIndex();
+    settle();
+    const Timing noGroups =
+        medianOfFive([&] { return timed([&] { source->viewport()->repaint(); }); });
+    table->setCurrentIndex(window->resultsModel().index(0, 0));
+    settle();
+    const Timing groups =
+        medianOfFive([&] { return timed([&] { source->viewport()->repaint(); }); });
+
     std::printf(
         "\n%d matches highlighted; first paint after the run (indexes the text's line "
         "breaks, counts the strip's marks): %.2f ms, CPU %.2f ms\n",
@@ -195,6 +217,12 @@ int main(int argc, char** argv) {
         "highlight shown at the top, middle and end: "
         "%+.1f MB (target <= 20)\n",
         rssBefore, rssAfter, rssAfter - rssBefore);
+    std::printf(
+        "a pattern of 3 groups, %d x %d editor pixels, repaint at the top: no current row "
+        "%.2f ms, CPU %.2f ms; the first row current, its groups coloured %.2f ms, CPU %.2f ms "
+        "(median of 5)\n",
+        source->viewport()->width(), source->viewport()->height(), noGroups.wall, noGroups.cpu,
+        groups.wall, groups.cpu);
     std::printf("targets: repaint <= 16 ms, page scroll <= 16 ms\n");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "CodePage.h"
+#include "TextQt.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ QByteArray encode(const QString& chunk, FileEncoding encoding) {
     if (encoding == FileEncoding::Utf8Bom) {
         return chunk.toUtf8();
     }
-    const Text text = utf16ToText(std::u16string_view(
-        reinterpret_cast<const char16_t*>(chunk.utf16()), static_cast<std::size_t>(chunk.size())));
+    const Text text = utf16ToText(utf16View(chunk));
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <cstdlib>
@@ -26,15 +25,6 @@ const Text& section() {
 const Text& key() {
     static const Text text = utf8ToText("网址");
     return text;
-}
-
-// The settings file of the running program.
-std::filesystem::path programSettingsFile() {
-    const QString program = QCoreApplication::applicationFilePath();
-    const QFileInfo info(program);
-    return settingsFilePath(QFile::encodeName(info.absolutePath()).toStdString(),
-                            QFile::encodeName(info.fileName()).toStdString(),
-                            std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 QString failureText(FetchFailure failure, std::int64_t bodyLimit) {

@@ -28,6 +28,17 @@ PageResult failed(FetchFailure failure, std::string detail = {}, std::int64_t re
     return result;
 }
 
+// Makes the handles of one transfer with the options every fetch shares: FetchFailure::None, or
+// why the transfer cannot start (OutOfMemory, BadUrl).
+FetchFailure prepareTransfer(CurlEasy& easy, CurlMulti& multi, const Text& requestUrl) {
+    easy = newCurlEasy();
+    multi = newCurlMulti();
+    if (!easy || !multi) {
+        return FetchFailure::OutOfMemory;
+    }
+    return setCommonOptions(easy.get(), requestUrl) ? FetchFailure::None : FetchFailure::BadUrl;
+}
+
 }  // namespace
 
 PageResult fetchFirstKilobyte(const Text& url, const Text& requestUrl,
@@ -35,13 +46,11 @@ PageResult fetchFirstKilobyte(const Text& url, const Text& requestUrl,
     try {
         std::string page;
         page.reserve(kFirstKilobyte);
-        CurlEasy easy = newCurlEasy();
-        CurlMulti multi = newCurlMulti();
-        if (!easy || !multi) {
-            return failed(FetchFailure::OutOfMemory);
-        }
-        if (!setCommonOptions(easy.get(), requestUrl)) {
-            return failed(FetchFailure::BadUrl);
+        CurlEasy easy;
+        CurlMulti multi;
+        if (const FetchFailure failure = prepareTransfer(easy, multi, requestUrl);
+            failure != FetchFailure::None) {
+            return failed(failure);
         }
         const std::string agent = withoutUserInfo(url).bytes();
         HeaderList headers;
@@ -84,13 +93,11 @@ PageResult fetchFirstKilobyte(const Text& url, const Text& requestUrl,
 
 PageResult fetchWholeBody(const Text& requestUrl, const TransferControl& control) {
     try {
-        CurlEasy easy = newCurlEasy();
-        CurlMulti multi = newCurlMulti();
-        if (!easy || !multi) {
-            return failed(FetchFailure::OutOfMemory);
-        }
-        if (!setCommonOptions(easy.get(), requestUrl)) {
-            return failed(FetchFailure::BadUrl);
+        CurlEasy easy;
+        CurlMulti multi;
+        if (const FetchFailure failure = prepareTransfer(easy, multi, requestUrl);
+            failure != FetchFailure::None) {
+            return failed(failure);
         }
         CURL* handle = easy.get();
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);

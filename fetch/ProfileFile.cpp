@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -161,6 +162,43 @@ Place locate(std::string_view content, std::string_view section, std::string_vie
         }
     }
     return place;
+}
+
+// The lines of a section: from the line after its "[name]" line to the end of its last non-blank
+// line (blank lines before the next section stay outside), and its key lines in file order.
+struct SectionBody {
+    bool found = false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::vector<Entry> entries;
+};
+
+SectionBody locateSection(std::string_view content, std::string_view section) {
+    SectionBody body;
+    LineReader reader(content);
+    for (Line line; (reader.skipEmptyLines(), reader.next(line));) {
+        if (isBlankLine(line.text)) {
+            continue;
+        }
+        if (const auto name = sectionName(line.text)) {
+            if (body.found) {
+                break;  // only the first matching section counts
+            }
+            if (sameName(*name, section)) {
+                body.found = true;
+                body.begin = body.end = line.end;
+            }
+            continue;
+        }
+        if (!body.found) {
+            continue;
+        }
+        body.end = line.end;
+        if (const auto entry = keyLine(line.text)) {
+            body.entries.push_back(*entry);
+        }
+    }
+    return body;
 }
 
 // The whole file; nothing when it is not a regular file or cannot be read. Never blocks on a
@@ -346,12 +384,30 @@ Text readProfileText(const std::filesystem::path& file, const Text& section, con
     return Text(value);
 }
 
-bool writeProfileText(const std::filesystem::path& path, const Text& section, const Text& key,
-                      const Text& value) {
-    if (path.empty() || section.empty() || key.empty() || holdsLineBreak(section.view()) ||
-        holdsLineBreak(key.view()) || holdsLineBreak(value.view())) {
-        return false;
+namespace {
+
+// The line "key=value", quoted so that the value reads back unchanged.
+std::string keyValueLine(std::string_view key, std::string_view value) {
+    std::string line;
+    line.reserve(key.size() + value.size() + 3);
+    line += key;
+    line += '=';
+    if (trimmed(value) != value || enclosedInQuotes(value)) {
+        line += '"';
+        line += value;
+        line += '"';
+    } else {
+        line += value;
     }
+    return line;
+}
+
+// Follows a link, leaves a read-only file or anything but a regular file alone, reads the old
+// content and writes what edit makes of it through replaceFile. edit gets the old content (empty
+// for a new file) and the line break to use for new lines, and returns the new file's pieces,
+// which may point into the content.
+bool editFile(const std::filesystem::path& path,
+              const std::function<Pieces(const std::string&, std::string_view)>& edit) {
     const std::filesystem::path file = linkTarget(path);
     std::string content;
     struct stat info {};
@@ -370,27 +426,30 @@ bool writeProfileText(const std::filesystem::path& path, const Text& section, co
         content.find("\r\n") != std::string::npos || content.find('\n') == std::string::npos
             ? "\r\n"
             : "\n";
+    return replaceFile(file, edit(content, breakStyle), exists);
+}
 
-    std::string line = key.bytes() + "=";
-    const std::string_view v = value.view();
-    if (trimmed(v) != v || enclosedInQuotes(v)) {
-        line += '"' + value.bytes() + '"';
-    } else {
-        line += value.bytes();
+}  // namespace
+
+bool writeProfileText(const std::filesystem::path& path, const Text& section, const Text& key,
+                      const Text& value) {
+    if (path.empty() || section.empty() || key.empty() || holdsLineBreak(section.view()) ||
+        holdsLineBreak(key.view()) || holdsLineBreak(value.view())) {
+        return false;
     }
-
-    const std::string_view all = content;
-    const Place place = locate(all, section.view(), key.view());
+    const std::string line = keyValueLine(key.view(), value.view());
     std::string insert;
-    Pieces pieces;
-    if (place.keyLine) {
-        const Line& old = *place.keyLine;
-        // Keep the old line's own break (or none, at the end of a file without a final break).
-        const std::size_t breakAt = old.begin + old.text.size();
-        const std::size_t textEnd =
-            breakAt > old.begin && content[breakAt - 1] == '\r' ? breakAt - 1 : breakAt;
-        pieces = {all.substr(0, old.begin), line, all.substr(textEnd)};
-    } else {
+    return editFile(path, [&](const std::string& content, std::string_view breakStyle) {
+        const std::string_view all = content;
+        const Place place = locate(all, section.view(), key.view());
+        if (place.keyLine) {
+            const Line& old = *place.keyLine;
+            // Keep the old line's own break (or none, at the end of a file without a final break).
+            const std::size_t breakAt = old.begin + old.text.size();
+            const std::size_t textEnd =
+                breakAt > old.begin && content[breakAt - 1] == '\r' ? breakAt - 1 : breakAt;
+            return Pieces{all.substr(0, old.begin), line, all.substr(textEnd)};
+        }
         const std::size_t at = place.sectionFound ? place.insertAt : content.size();
         if (at > 0 && content[at - 1] != '\n') {
             insert += breakStyle;
@@ -401,7 +460,61 @@ bool writeProfileText(const std::filesystem::path& path, const Text& section, co
         }
         insert += line;
         insert += breakStyle;
-        pieces = {all.substr(0, at), insert, all.substr(at)};
+        return Pieces{all.substr(0, at), insert, all.substr(at)};
+    });
+}
+
+std::optional<std::vector<ProfileEntry>> readProfileSection(const std::filesystem::path& file,
+                                                            const Text& section) {
+    std::vector<ProfileEntry> entries;
+    if (file.empty() || section.empty()) {
+        return entries;
     }
-    return replaceFile(file, pieces, exists);
+    const std::optional<std::string> content = readFile(file);
+    if (!content) {
+        return entries;
+    }
+    const SectionBody body = locateSection(*content, section.view());
+    try {
+        for (const auto& [name, value] : body.entries) {
+            entries.push_back(
+                {Text(name),
+                 Text(enclosedInQuotes(value) ? value.substr(1, value.size() - 2) : value)});
+        }
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return entries;
+}
+
+bool writeProfileSection(const std::filesystem::path& path, const Text& section,
+                         const std::vector<ProfileEntry>& entries) {
+    if (path.empty() || section.empty() || holdsLineBreak(section.view())) {
+        return false;
+    }
+    for (const ProfileEntry& entry : entries) {
+        if (entry.key.empty() || holdsLineBreak(entry.key.view()) ||
+            holdsLineBreak(entry.value.view()) ||
+            entry.key.view().find('=') != std::string_view::npos) {
+            return false;
+        }
+    }
+    std::string lines;
+    return editFile(path, [&](const std::string& content, std::string_view breakStyle) {
+        const std::string_view all = content;
+        const SectionBody body = locateSection(all, section.view());
+        const std::size_t at = body.found ? body.begin : content.size();
+        if (at > 0 && content[at - 1] != '\n') {
+            lines += breakStyle;
+        }
+        if (!body.found) {
+            lines += "[" + section.bytes() + "]";
+            lines += breakStyle;
+        }
+        for (const ProfileEntry& entry : entries) {
+            lines += keyValueLine(entry.key.view(), entry.value.view());
+            lines += breakStyle;
+        }
+        return Pieces{all.substr(0, at), lines, all.substr(body.found ? body.end : at)};
+    });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "Text.h"
 
@@ -32,3 +34,26 @@ constexpr int kMaxProfileValue = 10239;
 // a line break.
 bool writeProfileText(const std::filesystem::path& file, const Text& section, const Text& key,
                       const Text& value);
+
+// One "key=value" line of a section, as read (value without its enclosing quotes) or to write.
+struct ProfileEntry {
+    Text key;
+    Text value;
+    friend bool operator==(const ProfileEntry&, const ProfileEntry&) = default;
+};
+
+// Every key line of section, in file order, by the rules above but with values of any length
+// (nothing is cut). Empty when the file or the section is missing, the file cannot be read or is
+// not a regular file, and when an argument is empty; nullopt only when memory ran out.
+std::optional<std::vector<ProfileEntry>> readProfileSection(const std::filesystem::path& file,
+                                                            const Text& section);
+
+// Replaces the lines of section (its first occurrence: from its "[name]" line, which stays as it
+// is, to its last non-blank line) with one line per entry in order, adding the section at the end
+// of the file when it is missing; an empty list leaves the section with no lines. Every line
+// outside the section is kept byte for byte, and the file is written by the same rules as
+// writeProfileText (links, read-only files, temporary file then rename). False when the file
+// could not be written, when section is empty, and when a key is empty or holds '=', or any
+// argument holds a line break.
+bool writeProfileSection(const std::filesystem::path& file, const Text& section,
+                         const std::vector<ProfileEntry>& entries);

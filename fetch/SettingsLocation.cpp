@@ -3,6 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
 bool isWritableDirectory(const std::filesystem::path& directory) {
     struct stat info {};
     return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
@@ -42,4 +48,11 @@ std::filesystem::path proposedSettingsFile(const std::filesystem::path& settings
         return settingsFile;
     }
     return beside;
+}
+
+std::filesystem::path programSettingsFile() {
+    const QFileInfo info(QCoreApplication::applicationFilePath());
+    return settingsFilePath(QFile::encodeName(info.absolutePath()).toStdString(),
+                            QFile::encodeName(info.fileName()).toStdString(),
+                            std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }

@@ -17,6 +17,10 @@ std::filesystem::path settingsFilePath(const std::filesystem::path& programDirec
                                        const std::string& programName, const char* xdgConfigHome,
                                        const char* home);
 
+// The settings file of the running program: settingsFilePath for its executable's folder and name
+// and the environment, found anew at every call. Needs the application object.
+std::filesystem::path programSettingsFile();
+
 // True when the process may create or replace a file in directory.
 bool isWritableDirectory(const std::filesystem::path& directory);
 

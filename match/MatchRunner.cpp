@@ -1,94 +1,17 @@
 #include "MatchRunner.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
 #include "CodePage.h"
+#include "Completion.h"
+#include "FailureText.h"
 #include "PatternCharacters.h"
 #include "RegexClass.h"
 #include "SourceSubject.h"
 #include "TextOps.h"
 #include "TextQt.h"
-
-namespace {
-
-// One hand-over from a worker to the user-interface thread: the worker waits until the
-// user-interface thread has finished (or skipped) the step, or until the run is stopped.
-class Completion {
-public:
-    void finish(bool performed) {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-            performed_ = performed;
-        }
-        cv_.notify_all();
-    }
-
-    // True when the step was performed; false when it was skipped or the run was stopped.
-    bool wait(const std::stop_token& stop) {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, stop, [this] { return done_; });
-        return done_ && performed_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable_any cv_;
-    bool done_ = false;       // guarded by mutex_
-    bool performed_ = false;  // guarded by mutex_
-};
-
-// Where offset lies in subject, as "第 L 行第 C 列": lines and columns count from 1, every unit
-// is one column, and CR LF, a lone CR and a lone LF each end a line.
-QString placeInText(std::u16string_view subject, std::size_t offset) {
-    offset = std::min(offset, subject.size());
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset; ++i) {
-        const char16_t c = subject[i];
-        if (c == u'\n' || (c == u'\r' && (i + 1 == subject.size() || subject[i + 1] != u'\n'))) {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    return QStringLiteral("第 %1 行第 %2 列").arg(line).arg(offset - lineStart + 1);
-}
-
-// The reason of a failed run, for the message's second part; subject is the searched text.
-QString failureDetail(const RegexFailure& failure, std::u16string_view subject) {
-    const auto limit = [&](const QString& reason) {
-        if (failure.subjectOffset < 0) {
-            return reason + QStringLiteral("，匹配已中止。");
-        }
-        return reason + QStringLiteral("：在") +
-               placeInText(subject, static_cast<std::size_t>(failure.subjectOffset)) +
-               QStringLiteral("处放弃");
-    };
-    switch (failure.kind) {
-        case RegexFailure::Kind::Compile:
-            return QStringLiteral("%1\n出错位置：%2\n%3")
-                .arg(QString::fromStdU16String(failure.reason),
-                     failure.position > 0 ? QStringLiteral("第 %1 个字符之后").arg(failure.position)
-                                          : QStringLiteral("开头"),
-                     QString::fromStdU16String(failure.excerpt));
-        case RegexFailure::Kind::MatchLimit:
-            return limit(QStringLiteral("回溯次数超出上限"));
-        case RegexFailure::Kind::DepthLimit:
-            return limit(QStringLiteral("匹配所需的栈空间超出上限"));
-        case RegexFailure::Kind::Other:
-            return QString::fromStdString(failure.message);
-        case RegexFailure::Kind::None:
-        case RegexFailure::Kind::Cancelled:
-            break;
-    }
-    return {};
-}
-
-}  // namespace
 
 struct MatchRunner::Run {
     int id;
@@ -113,11 +36,41 @@ MatchRunner::~MatchRunner() {
 }
 
 void MatchRunner::start() {
+    begin(false);
+}
+
+void MatchRunner::startLive() {
+    begin(true);
+}
+
+void MatchRunner::begin(bool live) {
     // Emptiness is that of the code-page text: a pattern of U+0000 converts to the empty text.
     if (compareText(toText(view_.patternText(), true), Text()) == 0) {
-        view_.showMessage(QStringLiteral("匹配个狗狗！！还没内容呢！"), MessageIcon::None);
+        const QString text = QStringLiteral("匹配个狗狗！！还没内容呢！");
+        if (live) {
+            stopRuns();
+            ++currentRun_;  // whatever the stopped runs still hand over is dropped
+            view_.showStatus(text);
+        } else {
+            view_.showMessage(text, MessageIcon::None);
+        }
         return;
     }
+    stopRuns();
+    busyDelay_.start();
+    const int runId = ++currentRun_;
+    auto run = std::make_unique<Run>();
+    run->id = runId;
+    run->thread = std::jthread([this, runId, live, started = Clock::now()](std::stop_token stop) {
+        work(runId, live, started, stop);
+    });
+    runs_.push_back(std::move(run));
+    if (!live) {
+        emit runStarted();  // a click's pattern goes to the history, a live run's does not
+    }
+}
+
+void MatchRunner::stopRuns() {
     for (auto& run : runs_) {
         run->thread.request_stop();
     }
@@ -125,12 +78,6 @@ void MatchRunner::start() {
         close();  // the superseded run's box
     }
     endBusy();
-    busyDelay_.start();
-    const int runId = ++currentRun_;
-    auto run = std::make_unique<Run>();
-    run->id = runId;
-    run->thread = std::jthread([this, runId](std::stop_token stop) { work(runId, stop); });
-    runs_.push_back(std::move(run));
 }
 
 bool MatchRunner::isCurrent(int runId) const {
@@ -192,10 +139,15 @@ bool MatchRunner::handOver(int runId, const std::stop_token& stop, F&& f) {
     return completion->wait(stop);
 }
 
-bool MatchRunner::showMessageAndWait(int runId, const std::stop_token& stop, const QString& text,
-                                     const QString& detail) {
+bool MatchRunner::report(int runId, bool live, const std::stop_token& stop, const QString& status,
+                         const QString& text, const QString& detail) {
     auto closed = std::make_shared<Completion>();
     const bool shown = handOver(runId, stop, [&] {
+        view_.showStatus(status);
+        if (live) {
+            closed->finish(true);
+            return;
+        }
         endBusy();  // the run now waits for the user
         closeMessage_ = view_.showMessageModeless(text, MessageIcon::Error, detail,
                                                   [closed] { closed->finish(true); });
@@ -203,15 +155,21 @@ bool MatchRunner::showMessageAndWait(int runId, const std::stop_token& stop, con
     return shown && closed->wait(stop);
 }
 
-void MatchRunner::work(int runId, std::stop_token stop) {
-    runMatch(runId, stop);
+void MatchRunner::work(int runId, bool live, Clock::time_point started, std::stop_token stop) {
+    runMatch(runId, live, started, stop);
     QMetaObject::invokeMethod(
         this, [this, runId] { reap(runId); }, Qt::QueuedConnection);
 }
 
-void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
+void MatchRunner::runMatch(int runId, bool live, Clock::time_point started,
+                           const std::stop_token& stop) {
     正则表达式类 regex;
     regex.setStopToken(stop);
+    const auto elapsed = [started] {
+        return QStringLiteral(" · %1 ms")
+            .arg(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started)
+                     .count());
+    };
 
     MatchView::Inputs inputs;
     std::shared_ptr<SourceSubject> source;
@@ -219,19 +177,18 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
             view_.clearResults();
             inputs = view_.readInputs();
             if (!source_) {
-                source_ = std::make_shared<SourceSubject>(view_.sourceText());
+                source_ = std::make_shared<SourceSubject>(view_.sourceText(),
+                                                          SourceSubject::Keep::SubjectOnly);
             }
             source = source_;
         })) {
         return;
     }
 
-    if (const RegexFailure refused =
-            checkPatternCharacters({reinterpret_cast<const char16_t*>(inputs.pattern.utf16()),
-                                    static_cast<std::size_t>(inputs.pattern.size())});
+    if (const RegexFailure refused = checkPatternCharacters(utf16View(inputs.pattern));
         refused.kind != RegexFailure::Kind::None) {
-        showMessageAndWait(runId, stop, QStringLiteral("正则创建失败!"),
-                           failureDetail(refused, {}));
+        report(runId, live, stop, failureSummary(refused, {}), QStringLiteral("正则创建失败!"),
+               failureDetail(refused, {}));
         return;
     }
 
@@ -251,15 +208,17 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
         return;
     }
     if (!created) {
-        showMessageAndWait(runId, stop, QStringLiteral("正则创建失败!"),
-                           failureDetail(regex.lastFailure(), *searched));
+        report(runId, live, stop, failureSummary(regex.lastFailure(), *searched),
+               QStringLiteral("正则创建失败!"), failureDetail(regex.lastFailure(), *searched));
         return;
     }
 
     searched.reset();
     const int count = regex.取匹配数量();
     if (count == 0) {
-        if (showMessageAndWait(runId, stop, QStringLiteral("无匹配的文本,请尝试检查"), {})) {
+        if (report(runId, live, stop, QStringLiteral("无匹配的文本") + elapsed(),
+                   QStringLiteral("无匹配的文本,请尝试检查"), {}) &&
+            !live) {
             handOver(runId, stop, [&] { view_.setCurrentPage(0); });
         }
         return;
@@ -267,7 +226,9 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
 
     const int groups = regex.取子匹配数量();
     if (!handOver(runId, stop, [&] {
-            view_.setCurrentPage(1);
+            if (!live) {
+                view_.setCurrentPage(1);
+            }
             for (int j = 1; j <= groups; ++j) {
                 view_.appendResultColumn(QStringLiteral("子匹配文本") + QString::number(j), 100);
             }
@@ -278,7 +239,12 @@ void MatchRunner::runMatch(int runId, const std::stop_token& stop) {
     const std::shared_ptr<const MatchCollection> matches = regex.matches();
     for (int shown = 0; shown < count;) {
         shown += std::min(count - shown, std::clamp(shown, kFirstRowBatch, kMaxRowBatch));
-        if (!handOver(runId, stop, [&] { view_.showResultRows(matches, shown); })) {
+        if (!handOver(runId, stop, [&] {
+                view_.showResultRows(matches, shown);
+                if (shown == count) {
+                    view_.showStatus(QStringLiteral("%1 个匹配").arg(count) + elapsed());
+                }
+            })) {
             return;
         }
     }

@@ -23,6 +23,11 @@ class SourceSubject;
 // The source editor is read only for the first run after it changed: the converted text is kept
 // and shared by the runs that follow. While the current run has been under way for kBusyDelay
 // without waiting for the user, the view shows the busy pointer.
+//
+// Every run that ends with a result puts it into the status bar: the number of matches and the
+// time since the run started ("146 个匹配 · 12 ms"), "无匹配的文本 · 12 ms", or the failure on one
+// line. A live run (startLive) does everything a click's run does except what would disturb
+// typing: it shows no message box, and neither switches the page nor moves the keyboard focus.
 class MatchRunner : public QObject {
     Q_OBJECT
 
@@ -32,6 +37,9 @@ public:
 
     // The click handler: checks the pattern, then starts a worker and returns at once.
     void start();
+    // The same for a live run. An empty pattern only stops the run under way and says so in the
+    // status bar.
+    void startLive();
 
     // Forgets the source text read for earlier runs. Bound to every change of the source editor.
     void sourceChanged();
@@ -48,24 +56,31 @@ public:
     static constexpr std::chrono::milliseconds kBusyDelay{300};
 
 signals:
+    // Emitted by start() when it has accepted a click, before the worker reads the controls.
+    void runStarted();
     // Emitted on the user-interface thread when a worker's routine has returned.
     void runFinished(int runId);
 
 private:
     struct Run;
 
+    using Clock = std::chrono::steady_clock;
+
+    void begin(bool live);
     // Runs on the worker thread; touches the view only through handOver.
-    void work(int runId, std::stop_token stop);
-    void runMatch(int runId, const std::stop_token& stop);
+    void work(int runId, bool live, Clock::time_point started, std::stop_token stop);
+    void runMatch(int runId, bool live, Clock::time_point started, const std::stop_token& stop);
     // Carries f out on the user-interface thread and waits for it. False, without running f, when
     // the run has been superseded or stopped.
     template <class F>
     bool handOver(int runId, const std::stop_token& stop, F&& f);
-    // Waits on the worker thread until the run's modeless message box is gone.
-    bool showMessageAndWait(int runId, const std::stop_token& stop, const QString& text,
-                            const QString& detail);
+    // Puts status into the status bar, then, unless live, shows a modeless message box and waits
+    // on the worker thread until it is gone. False when the run was superseded or stopped.
+    bool report(int runId, bool live, const std::stop_token& stop, const QString& status,
+                const QString& text, const QString& detail);
 
     bool isCurrent(int runId) const;
+    void stopRuns();
     void reap(int runId);
     void endBusy();
 

@@ -39,6 +39,8 @@ public:
     virtual void setCurrentPage(int page) = 0;
     // Shows the busy pointer over the window's client area, or the usual pointers again.
     virtual void setBusy(bool busy) = 0;
+    // Puts text into the status bar, where it stays until the next call.
+    virtual void showStatus(const QString& text) = 0;
     virtual void appendResultColumn(const QString& title, int width) = 0;
     // Shows the first rowCount matches of matches as rows (rowCount only grows within one run).
     virtual void showResultRows(const std::shared_ptr<const MatchCollection>& matches,

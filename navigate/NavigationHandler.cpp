@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kKeyF = 70;
-constexpr int kCtrlAlone = 1;
 constexpr int kNumberColumn = 0;
 constexpr int kMatchColumn = 1;
 // Units a search goes through between two looks at the clock.
@@ -24,13 +22,9 @@ constexpr int kExcerptLines = 20;
 constexpr qsizetype kExcerptLineLength = 200;
 const QString kCut = QStringLiteral("……");
 
-std::u16string_view units(QStringView s) {
-    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
-}
-
 // A text as the match run searches it: through the code page, line breaks as CR LF.
 std::u16string subjectForm(QStringView s) {
-    return utf16ThroughCodePage(units(s), true);
+    return utf16ThroughCodePage(utf16View(s), true);
 }
 
 // The number of units of the character that ends at position end: two for a surrogate pair,
@@ -172,7 +166,7 @@ bool NavigationHandler::readSourceSubject() {
         subject_->revision = source.contentRevision();
         subject_->editorText = source.plainText();
     }
-    SourceSubject& s = *subject_;
+    SourceReading& s = *subject_;
     if (s.complete) {
         return true;
     }
@@ -191,7 +185,7 @@ bool NavigationHandler::readSourceSubject() {
         end = editor.size();
     }
     s.text += subjectForm(piece);
-    s.positions.appendEditorText(units(piece));
+    s.positions.appendEditorText(utf16View(piece));
     s.read = end;
     if (s.read == editor.size()) {
         s.complete = true;
@@ -238,7 +232,7 @@ NavigationHandler::JumpEnd NavigationHandler::jumpToOccurrence(int generation) {
             }
         }
     }
-    const SourceSubject* subject = n > 0 ? &*subject_ : nullptr;
+    const SourceReading* subject = n > 0 ? &*subject_ : nullptr;
     const QStringView text = subject != nullptr ? QStringView(subject->text) : QStringView();
 
     // Each pass searches from one unit after the previous hit; a pass that finds nothing starts
@@ -292,10 +286,7 @@ void NavigationHandler::copyRow() {
                       MessageIcon::Information);
 }
 
-void NavigationHandler::keyDown(int keyCode, int shiftState) {
-    if (keyCode != kKeyF || shiftState != kCtrlAlone) {
-        return;
-    }
+void NavigationHandler::goToRow() {
     const QString title = QStringLiteral("跳转第几个");
     const std::optional<QString> answer = view_.inputText(title, title, QStringLiteral("1"));
     // textToInt wraps to the whole int range; every row number below 1 stands for no row.

@@ -44,10 +44,9 @@ public:
     // Right click: copies the current row's match text and confirms it, showing at most 20 lines
     // of at most 200 characters of it, with "……" where it is cut.
     void copyRow();
-    // A key went down in the results table (virtual-key code; 1 Ctrl + 2 Shift + 4 Alt). Ctrl+F
-    // asks for a row number and selects that row; any number below 1 leaves no row selected, and a
-    // number above the row count says so and changes nothing.
-    void keyDown(int keyCode, int shiftState);
+    // Asks for a row number and selects that row (the results table's Ctrl+F); any number below 1
+    // leaves no row selected, and a number above the row count says so and changes nothing.
+    void goToRow();
 
     // While a jump searches, pending events are handled at least this often.
     static constexpr std::chrono::milliseconds kEventInterval{10};
@@ -55,8 +54,9 @@ public:
 private:
     enum class JumpEnd { Done, StartOver, WindowGone };
     // The source text as the run searches it, with the map back to editor positions, read from
-    // the editor's text at revision in pieces.
-    struct SourceSubject {
+    // the editor's text at revision in pieces on the user-interface thread between events (what
+    // SourceSubject makes in one pass on a worker).
+    struct SourceReading {
         std::uint64_t revision = 0;
         QString editorText;  // until read whole
         qsizetype read = 0;  // units of editorText read so far
@@ -74,5 +74,5 @@ private:
     NavigationView& view_;
     int jumpGeneration_ = 0;  // counts activations
     bool jumping_ = false;    // a jump is under way (events it handles may activate a row again)
-    std::optional<SourceSubject> subject_;
+    std::optional<SourceReading> subject_;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string_view>
+
 #include <QString>
+#include <QStringView>
 
 #include "Text.h"
 
@@ -10,3 +13,12 @@
 Text toText(const QString& s, bool editorLineBreaks = false);
 
 QString toQString(const Text& text);
+
+// The units of s, without a copy; valid as long as s's data is.
+inline std::u16string_view utf16View(QStringView s) {
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+}
+
+// s with every line break (CR LF, a lone CR, a lone LF) as one LF, as editors and labels hold
+// them.
+QString withLfLineBreaks(QString s);

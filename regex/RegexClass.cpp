@@ -8,6 +8,7 @@
 #include "FailureReason.h"
 #include "QuoteMarker.h"
 #include "RegexEngine.h"
+#include "ReplacementTemplate.h"
 #include "TextOps.h"
 
 namespace {
@@ -109,55 +110,24 @@ void placeCompileFailure(RegexFailure& failure, std::u16string_view given,
     failure.excerpt = failureExcerpt(given, i);
 }
 
-// Appends the expansion of JavaScript's replacement patterns for match i.
-void appendReplacement(std::u16string& out, std::u16string_view replacement,
-                       const MatchCollection& matches, int i) {
-    const std::u16string_view subject = *matches.subject();
-    const auto group = [&](int g) {
+// Match i of matches as ReplacementTemplate::expand reads it, in the subject itself.
+struct SubjectMatch {
+    const MatchCollection& matches;
+    int i;
+
+    std::u16string_view group(int g) const {
         return matches.isSet(i, g)
-                   ? subject.substr(matches.start(i, g), matches.end(i, g) - matches.start(i, g))
+                   ? std::u16string_view(*matches.subject())
+                         .substr(matches.start(i, g), matches.end(i, g) - matches.start(i, g))
                    : std::u16string_view();
-    };
-    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    for (std::size_t k = 0; k < replacement.size(); ++k) {
-        const char16_t c = replacement[k];
-        if (c != u'$' || k + 1 == replacement.size()) {
-            out += c;
-            continue;
-        }
-        const char16_t next = replacement[k + 1];
-        if (next == u'$') {
-            out += u'$';
-            ++k;
-        } else if (next == u'&') {
-            out += group(0);
-            ++k;
-        } else if (next == u'`') {
-            out += subject.substr(0, matches.start(i, 0));
-            ++k;
-        } else if (next == u'\'') {
-            out += subject.substr(matches.end(i, 0));
-            ++k;
-        } else if (isDigit(next)) {
-            // Two digits when they name a group, else one digit when it does, else literal text.
-            const int one = next - u'0';
-            const int two = k + 2 < replacement.size() && isDigit(replacement[k + 2])
-                                ? one * 10 + (replacement[k + 2] - u'0')
-                                : 0;
-            if (two >= 1 && two <= matches.groupCount()) {
-                out += group(two);
-                k += 2;
-            } else if (one >= 1 && one <= matches.groupCount()) {
-                out += group(one);
-                ++k;
-            } else {
-                out += c;
-            }
-        } else {
-            out += c;
-        }
     }
-}
+    std::u16string_view before() const {
+        return std::u16string_view(*matches.subject()).substr(0, matches.start(i, 0));
+    }
+    std::u16string_view after() const {
+        return std::u16string_view(*matches.subject()).substr(matches.end(i, 0));
+    }
+};
 
 }  // namespace
 
@@ -248,17 +218,24 @@ Text 正则表达式类::替换(const Text& 替换文本) const {
         return Text();
     }
     const std::u16string_view subject = *matches_->subject();
-    const std::u16string replacement = textToUtf16(替换文本);
+    const ReplacementTemplate replacement(textToUtf16(替换文本), matches_->groupCount(),
+                                          engine_->groupNames);
     std::u16string out;
     out.reserve(subject.size());
+    const auto append = [&out](std::u16string_view part) { out += part; };
     std::size_t copied = 0;
     for (int i = 0; i < matches_->count(); ++i) {
         out += subject.substr(copied, matches_->start(i, 0) - copied);
-        appendReplacement(out, replacement, *matches_, i);
+        replacement.expand(SubjectMatch{*matches_, i}, append);
         copied = matches_->end(i, 0);
     }
     out += subject.substr(copied);
     return utf16ToText(out);
+}
+
+const std::vector<RegexEngine::NamedGroup>& 正则表达式类::groupNames() const {
+    static const std::vector<RegexEngine::NamedGroup> none;
+    return engine_ ? engine_->groupNames : none;
 }
 
 int 正则表达式类::取匹配数量() const {

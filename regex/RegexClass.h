@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "MatchCollection.h"
+#include "RegexEngine.h"
 #include "RegexFailure.h"
 #include "Text.h"
-
-struct RegexEngine;
 
 // The regex class over PCRE2 (16-bit, JIT). 创建 compiles a pattern and executes it over a text;
 // the other operations read the resulting match collection. Failures show only in results (false,
@@ -53,7 +52,7 @@ public:
     Text 取正则文本() const;
 
     // The subject of the last 创建 with every listed match replaced by 替换文本, expanded as
-    // JavaScript does ($$, $&, $`, $', $n, $nn). Empty when there is no collection.
+    // JavaScript does (see ReplacementTemplate). Empty when there is no collection.
     Text 替换(const Text& 替换文本) const;
 
     // Number of matches; 0 when there is no collection.
@@ -77,6 +76,8 @@ public:
     // of the subject before it is not interrupted), and within about 0.3 s for a pattern near the
     // engine's size limit (see RegexEngine); the token may be triggered from any thread.
     const RegexFailure& lastFailure() const { return failure_; }
+    // The named groups of the pattern of the last 创建; empty when it has none or did not compile.
+    const std::vector<RegexEngine::NamedGroup>& groupNames() const;
     std::shared_ptr<const MatchCollection> matches() const { return matches_; }
     void setStopToken(std::stop_token token) { stop_ = std::move(token); }
 

@@ -40,6 +40,35 @@ PCRE2_SPTR units(std::u16string_view s) {
     return reinterpret_cast<PCRE2_SPTR>(s.data());
 }
 
+// The name table of code, with the names that the translation changed given back as written.
+std::vector<RegexEngine::NamedGroup> namedGroups(const pcre2_code* code,
+                                                 const PatternTranslation& translation) {
+    std::uint32_t count = 0;
+    std::uint32_t entrySize = 0;
+    PCRE2_SPTR table = nullptr;
+    if (pcre2_pattern_info(code, PCRE2_INFO_NAMECOUNT, &count) != 0 || count == 0 ||
+        pcre2_pattern_info(code, PCRE2_INFO_NAMEENTRYSIZE, &entrySize) != 0 ||
+        pcre2_pattern_info(code, PCRE2_INFO_NAMETABLE, &table) != 0) {
+        return {};
+    }
+    std::vector<RegexEngine::NamedGroup> names;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        // Each entry: the group number in the first unit, then the name ending in a zero.
+        const PCRE2_SPTR entry = table + static_cast<std::size_t>(i) * entrySize;
+        std::u16string name(reinterpret_cast<const char16_t*>(entry + 1));
+        for (const auto& [written, given] : translation.renamedGroups) {
+            if (given == name) {
+                name = written;
+                break;
+            }
+        }
+        names.push_back({std::move(name), static_cast<int>(entry[0])});
+    }
+    std::sort(names.begin(), names.end(),
+              [](const auto& a, const auto& b) { return a.number < b.number; });
+    return names;
+}
+
 std::string toUtf8(std::u16string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -255,6 +284,7 @@ std::shared_ptr<const RegexEngine> RegexEngine::compile(const Text& pattern, Opt
     std::uint32_t groups = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
     engine->groupCount = static_cast<int>(groups);
+    engine->groupNames = namedGroups(code, translation);
     engine->windowed = !assertsSearchStart(translated);
     return engine;
 }

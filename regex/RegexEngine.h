@@ -5,6 +5,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "MatchCollection.h"
 #include "RegexFailure.h"
@@ -20,6 +21,10 @@ struct pcre2_real_code_16;
 // with the first in calls that each try a bounded number of start positions with a small
 // backtracking budget; a position that needs more is tried alone with the second.
 struct RegexEngine {
+    struct NamedGroup {
+        std::u16string name;
+        int number;
+    };
     struct Options {
         bool ignoreCase = true;
         bool multiline = true;
@@ -67,6 +72,9 @@ struct RegexEngine {
     // fits in the engine's size limit (then code stands in for it, without callouts).
     std::unique_ptr<pcre2_real_code_16, CodeFree> checkedCode;
     int groupCount = 0;
+    // The named capture groups, in the order of their numbers, with their names as the pattern
+    // wrote them; empty for a pattern without named groups.
+    std::vector<NamedGroup> groupNames;
     bool jitCompiled = false;  // whether checkedCode runs JIT-compiled
     // False when searching in windows of start positions would change what the pattern means
     // (\G asserts the start of the search); every call then uses checkedCode.

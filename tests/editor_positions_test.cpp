@@ -101,3 +101,16 @@ TEST(EditorPositionsTest, SubjectPositionsFromTheSubjectKnowItsLineBreaks) {
 }
 
 }  // namespace
+
+// The walker gives what the searches give, for offsets that grow, stay and go back.
+TEST(EditorPositionsTest, WalkerAgreesWithTheSearches) {
+    const std::u16string text = u"a\n\nb😀c\r\n中\n😀😀d\n";
+    const SubjectPositions positions(text, SubjectPositions::Source::EditorText);
+    SubjectPositions::Walker walker(positions);
+    const std::uint32_t offsets[] = {0, 0, 1, 2, 3, 3, 4, 9, 10, 14, 2, 5, 6, 7, 8, 20, 1, 0, 17};
+    for (const std::uint32_t offset : offsets) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(walker.editorStart(offset), positions.editorStart(offset));
+        EXPECT_EQ(walker.editorEnd(offset), positions.editorEnd(offset));
+    }
+}

@@ -82,6 +82,35 @@ int countBelow(const std::vector<std::uint32_t>& values, std::int64_t limit) {
 
 }  // namespace
 
+namespace {
+
+// How many of the ascending values are below limit, walking on from hint (the count for an
+// earlier limit), which it updates.
+int countBelowFrom(const std::vector<std::uint32_t>& values, std::int64_t limit,
+                   std::size_t& hint) {
+    hint = std::min(hint, values.size());
+    if (hint > 0 && std::int64_t{values[hint - 1]} >= limit) {
+        hint = static_cast<std::size_t>(countBelow(values, limit));
+    }
+    while (hint < values.size() && std::int64_t{values[hint]} < limit) {
+        ++hint;
+    }
+    return static_cast<int>(hint);
+}
+
+}  // namespace
+
+int SubjectPositions::Walker::editorStart(std::uint32_t offset) {
+    return static_cast<int>(offset) - countBelowFrom(p_.breaks_, offset, startBreaks_) +
+           countBelowFrom(p_.pairs_, offset, startPairs_);
+}
+
+int SubjectPositions::Walker::editorEnd(std::uint32_t offset) {
+    return static_cast<int>(offset) -
+           countBelowFrom(p_.breaks_, std::int64_t{offset} - 1, endBreaks_) +
+           countBelowFrom(p_.pairs_, offset, endPairs_);
+}
+
 int SubjectPositions::editorStart(std::uint32_t offset) const {
     // A line break counts one less once its CR lies before offset; a pair one more.
     return static_cast<int>(offset) - countBelow(breaks_, offset) + countBelow(pairs_, offset);

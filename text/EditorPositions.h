@@ -47,6 +47,22 @@ public:
     // line break gives the position after that break.
     int editorEnd(std::uint32_t offset) const;
 
+    // The same lookups for offsets that mostly grow, as when a run's matches are walked in
+    // order: each walks on from the previous lookup of its kind instead of searching, so that a
+    // growing sequence costs the lookups plus the line breaks passed; a smaller offset is searched.
+    // The positions must outlive it.
+    class Walker {
+    public:
+        explicit Walker(const SubjectPositions& positions) : p_(positions) {}
+        int editorStart(std::uint32_t offset);
+        int editorEnd(std::uint32_t offset);
+
+    private:
+        const SubjectPositions& p_;
+        std::size_t startBreaks_ = 0, startPairs_ = 0;  // values below the last offset
+        std::size_t endBreaks_ = 0, endPairs_ = 0;
+    };
+
 private:
     std::vector<std::uint32_t> breaks_;  // subject offset of the CR of every line break, ascending
     std::vector<std::uint32_t> pairs_;   // subject offset of every '?' that stands for a pair

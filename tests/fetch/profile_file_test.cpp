@@ -246,6 +246,78 @@ TEST_F(ProfileFileTest, AFileOfManyLineBreaks) {
     EXPECT_EQ(readFile(), breaks + gbk("[配置文件]\n网址=x\n"));
 }
 
+TEST_F(ProfileFileTest, AWholeSectionIsReadAndReplaced) {
+    const Text history = utf8ToText("历史");
+    const std::vector<ProfileEntry> entries = {
+        {"1", utf8ToText("中文")}, {"2", Text(" spaced ")}, {"3", Text("'q'")}, {"4", Text()}};
+    const struct {
+        const char* name;
+        std::optional<std::string> before;  // nullopt: no file
+        std::string after;
+    } cases[] = {
+        {"first use", std::nullopt,
+         gbk("[历史]\r\n1=中文\r\n2=\" spaced \"\r\n3=\"'q'\"\r\n4=\r\n")},
+        {"the section's lines replaced, comments in it too, the rest kept byte for byte",
+         gbk("; note\n[配置文件]\n网址 = x \n[历史]\n;old\nold=1\n\n\n[其他]\nk=v"),
+         gbk("; note\n[配置文件]\n网址 = x \n[历史]\n1=中文\n2=\" spaced \"\n3=\"'q'\"\n4=\n\n\n"
+             "[其他]\nk=v")},
+        {"added after a last line without a break", gbk("[配置文件]\r\n网址=x"),
+         gbk("[配置文件]\r\n网址=x\r\n[历史]\r\n1=中文\r\n2=\" spaced \"\r\n3=\"'q'\"\r\n4=\r\n")},
+        {"only the first section of the name", gbk("[历史]\nold=1\n[历史]\nkept=2\n"),
+         gbk("[历史]\n1=中文\n2=\" spaced \"\n3=\"'q'\"\n4=\n[历史]\nkept=2\n")},
+    };
+    for (const auto& c : cases) {
+        fs::remove(file_);
+        if (c.before) {
+            writeFile(*c.before);
+        }
+        ASSERT_TRUE(writeProfileSection(file_, history, entries)) << c.name;
+        EXPECT_EQ(readFile(), c.after) << c.name;
+        EXPECT_EQ(readProfileSection(file_, history), entries) << c.name;
+        EXPECT_EQ(filesInDir(), 1) << c.name << ": no temporary file left";
+    }
+
+    // Emptied, the section keeps its header; the other section's key still reads.
+    writeFile(gbk("[历史]\n1=a\n[配置文件]\n网址=u\n"));
+    ASSERT_TRUE(writeProfileSection(file_, history, {}));
+    EXPECT_EQ(readFile(), gbk("[历史]\n[配置文件]\n网址=u\n"));
+    EXPECT_EQ(read(), Text("u"));
+}
+
+TEST_F(ProfileFileTest, SectionValuesAreNotCut) {
+    // The key functions cut at kMaxProfileValue; a section's values come back whole.
+    std::string big;
+    while (big.size() < 200000) {
+        big += gbk("长a");
+    }
+    ASSERT_TRUE(writeProfileSection(file_, "h", {{"1", Text(big)}, {"2", "b"}}));
+    const auto entries = readProfileSection(file_, "h");
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].value, Text(big));
+    EXPECT_EQ(readProfileText(file_, "h", "1").size(), static_cast<std::size_t>(kMaxProfileValue));
+}
+
+TEST_F(ProfileFileTest, SectionWritesKeepTheFileRules) {
+    EXPECT_FALSE(writeProfileSection(file_, "h", {{"a=b", "x"}})) << "a key with '='";
+    EXPECT_FALSE(writeProfileSection(file_, "h", {{"1", "x\ny"}})) << "a line break";
+    EXPECT_FALSE(writeProfileSection(file_, Text(), {}));
+    EXPECT_FALSE(fs::exists(file_));
+    EXPECT_EQ(readProfileSection(dir_, "h"), std::vector<ProfileEntry>()) << "a directory";
+
+    // A link is followed; a read-only target is left as it is.
+    const fs::path target = dir_ / "target.ini";
+    std::ofstream(target, std::ios::binary) << "[x]\r\nk=v\r\n";
+    fs::create_symlink("target.ini", file_);
+    ASSERT_TRUE(writeProfileSection(file_, "h", {{"1", "a"}}));
+    EXPECT_TRUE(fs::is_symlink(file_));
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[x]\r\nk=v\r\n[h]\r\n1=a\r\n");
+    fs::permissions(target, fs::perms::owner_read);
+    EXPECT_FALSE(writeProfileSection(file_, "h", {{"1", "b"}}));
+    EXPECT_EQ(readProfileSection(file_, "h"), (std::vector<ProfileEntry>{{"1", "a"}}));
+}
+
 TEST_F(ProfileFileTest, SettingsBesideTheProgramOrInTheConfigurationFolder) {
     const fs::path program = dir_ / "bin";
     const fs::path config = dir_ / "config";

@@ -1,15 +1,18 @@
 // The frame: exit actions, the modal about window and the end of the program.
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include "AboutWindow.h"
 #include "EditorControl.h"
 #include "FakeDialogs.h"
+#include "FetchRunner.h"
 #include "Frame.h"
 #include "MainWindow.h"
 #include "MatchRunner.h"
@@ -136,6 +139,8 @@ private slots:
         FakeDialogs dialogs;
         Frame frame;
         MainWindow* main = loadMainWindow(frame, dialogs);
+        const QTemporaryDir settings;  // the run's pattern goes to the history there
+        main->fetchRunner().setSettingsDirectory(QFile::encodeName(settings.path()).toStdString());
         QString big;
         big.reserve(4'000'000);
         while (big.size() < 3'000'000) {

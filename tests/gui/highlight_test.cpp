@@ -52,10 +52,7 @@ private:
     // Runs pattern over the editor's text and shows the source page again, with no current row
     // (a run makes the first row current): the tests choose the current row themselves.
     bool run(const QString& pattern) {
-        QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
-        ui_->control<EditorControl>("超级编辑框1")->setPlainText(pattern);
-        ui_->click("按钮1");
-        const bool ended = finished.wait(20000);
+        const bool ended = ui_->run(pattern);
         table()->selectionModel()->clearCurrentIndex();
         tabs()->setCurrentIndex(0);
         table()->setFocus();  // no caret in the source editor
@@ -171,6 +168,95 @@ private slots:
         QCOMPARE(cellBackground(image, 8), soft());   // t of three
         QCOMPARE(cellBackground(image, 10), soft());  // r
         QCOMPARE(cellBackground(image, 11), base());  // e
+    }
+
+    // Eight group colours that keep the text readable on the light and the dark palette, differ
+    // from each other, from the base and from the match colours; the ninth group takes the first
+    // colour again.
+    void groupColoursReadOnLightAndDark() {
+        QPalette dark;
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(220, 220, 220));
+        for (const QPalette& palette : {QApplication::palette(), dark}) {
+            const QColor text = palette.color(QPalette::Text);
+            std::vector<QColor> seen = {palette.color(QPalette::Base),
+                                        MatchHighlight::matchBackground(palette, false),
+                                        MatchHighlight::matchBackground(palette, true)};
+            for (int g = 1; g <= MatchHighlight::kGroupColours; ++g) {
+                const QColor c = MatchHighlight::groupBackground(palette, g);
+                QVERIFY2(contrast(text, c) >= 4.5, qPrintable(c.name()));
+                for (const QColor& other : seen) {
+                    const int distance = std::abs(c.red() - other.red()) +
+                                         std::abs(c.green() - other.green()) +
+                                         std::abs(c.blue() - other.blue());
+                    QVERIFY2(distance >= 40,
+                             qPrintable(c.name() + QLatin1Char(' ') + other.name()));
+                }
+                seen.push_back(c);
+            }
+            QCOMPARE(MatchHighlight::groupBackground(palette, MatchHighlight::kGroupColours + 1),
+                     MatchHighlight::groupBackground(palette, 1));
+        }
+    }
+
+    // Only the current row's groups are coloured, each in its own colour over the match's, an
+    // inner group over the group around it; the column headers carry the same colours. An edit
+    // inside a group takes its colour away and leaves the untouched groups theirs.
+    void nestedGroupsOfTheCurrentRow() {
+        source()->setPlainText(QStringLiteral("xx ab12cd ab12cd"));
+        QVERIFY(run(QStringLiteral("(a(b(1))2)(cd)")));
+        QCOMPARE(model().rowCount(), 2);
+        const auto group = [&](int g) {
+            return MatchHighlight::groupBackground(source()->palette(), g);
+        };
+        QImage image = viewportImage();
+        QCOMPARE(cellBackground(image, 3), soft());  // no current row: no group colours
+        QCOMPARE(cellBackground(image, 10), soft());
+
+        table()->setCurrentIndex(model().index(0, 0));
+        image = viewportImage();
+        QCOMPARE(cellBackground(image, 0), base());
+        QCOMPARE(cellBackground(image, 3), group(1));  // a
+        QCOMPARE(cellBackground(image, 4), group(2));  // b
+        QCOMPARE(cellBackground(image, 5), group(3));  // 1, the innermost
+        QCOMPARE(cellBackground(image, 6), group(1));  // 2
+        QCOMPARE(cellBackground(image, 7), group(4));  // c
+        QCOMPARE(cellBackground(image, 8), group(4));  // d
+        QCOMPARE(cellBackground(image, 10), soft());   // the other row's match keeps its colour
+        QCOMPARE(cellBackground(image, 15), soft());
+        for (int g = 1; g <= 4; ++g) {
+            const QImage mark = model()
+                                    .headerData(g + 1, Qt::Horizontal, Qt::DecorationRole)
+                                    .value<QPixmap>()
+                                    .toImage();
+            QCOMPARE(QColor(mark.pixel(mark.width() / 2, mark.height() / 2)), group(g));
+        }
+
+        insertIntoSource(8, QStringLiteral("z"));  // inside (cd)
+        image = viewportImage();
+        QCOMPARE(cellBackground(image, 3), group(1));
+        QCOMPARE(cellBackground(image, 5), group(3));
+        QCOMPARE(cellBackground(image, 7), base());  // c: its group and its match were touched
+        QCOMPARE(cellBackground(image, 11), soft());
+    }
+
+    // A group over a line break is coloured on both lines, the line break included.
+    void groupOverALineBreak() {
+        source()->setPlainText(QStringLiteral("one two\nthree four"));
+        QVERIFY(run(QStringLiteral("(two\\s+)(th)")));
+        table()->setCurrentIndex(model().index(0, 0));
+        const QColor first = MatchHighlight::groupBackground(source()->palette(), 1);
+        const QColor second = MatchHighlight::groupBackground(source()->palette(), 2);
+        const QImage image = viewportImage();
+        QCOMPARE(cellBackground(image, 3), base());
+        QCOMPARE(cellBackground(image, 4), first);  // t
+        QCOMPARE(cellBackground(image, 6), first);  // o
+        // The line break, just after the end of the first line.
+        const QRect lineEnd = source()->positionRect(7);
+        QCOMPARE(QColor(image.pixel(lineEnd.left() + 3, lineEnd.center().y())), first);
+        QCOMPARE(cellBackground(image, 8), second);  // t of three
+        QCOMPARE(cellBackground(image, 9), second);
+        QCOMPARE(cellBackground(image, 10), base());
     }
 
     // An edit before a match moves its highlight with it; an edit inside a match removes it.

@@ -122,13 +122,7 @@ private:
         }
     }
 
-    bool run(const QString& pattern, const QString& source) {
-        QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
-        control<EditorControl>("超级编辑框1")->setPlainText(pattern);
-        control<EditorControl>("超级编辑框2")->setPlainText(source);
-        ui_->click("按钮1");
-        return finished.wait(20000);
-    }
+    bool run(const QString& pattern, const QString& source) { return ui_->run(pattern, source); }
 
     // Asks the table for the tool tip of a cell as a hovering pointer does; the text shown, or
     // the empty text when none shows.

@@ -34,7 +34,7 @@ class KeysAndExportTest : public QObject {
 private:
     FakeDialogs dialogs_;
     std::unique_ptr<WindowHarness> ui_;
-    std::unique_ptr<QSignalSpy> finished_;
+    QSignalSpy* finished_ = nullptr;  // the harness's
 
     template <class W = QWidget>
     W* control(const char* name) const {
@@ -47,8 +47,7 @@ private:
     int page() const { return control<QTabWidget>("选择夹1")->currentIndex(); }
 
     void setInputs(const QString& pattern, const QString& source) {
-        editor("超级编辑框1")->setPlainText(pattern);
-        editor("超级编辑框2")->setPlainText(source);
+        ui_->setInputs(pattern, source);
     }
 
     // Waits for runs more ends of workers than before.
@@ -56,12 +55,7 @@ private:
         return QTest::qWaitFor([&] { return finished_->count() >= before + runs; }, 20000);
     }
 
-    bool run(const QString& pattern, const QString& source) {
-        setInputs(pattern, source);
-        const int before = finished_->count();
-        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
-        return waitForRuns(before);
-    }
+    bool run(const QString& pattern, const QString& source) { return ui_->run(pattern, source); }
 
     QList<int> selectedRows() const {
         QList<int> rows;
@@ -117,14 +111,13 @@ private slots:
     void init() {
         dialogs_ = FakeDialogs();
         ui_ = std::make_unique<WindowHarness>(dialogs_);
-        finished_ =
-            std::make_unique<QSignalSpy>(&ui_->window->matchRunner(), &MatchRunner::runFinished);
+        finished_ = &ui_->finished;
         ui_->window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(ui_->window));
     }
 
     void cleanup() {
-        finished_.reset();
+        finished_ = nullptr;
         ui_.reset();
     }
 

@@ -188,8 +188,8 @@ private slots:
             QCOMPARE(tabs()->tabText(i), titles[i]);
         }
         QCOMPARE(tabs()->currentIndex(), 0);
-        // "关于作者", then "导出" beside it.
-        QCOMPARE(window_->menuBar()->actions().size(), 2);
+        // "关于作者", "导出" beside it; the menus of later additions follow them.
+        QVERIFY(window_->menuBar()->actions().size() >= 2);
         QCOMPARE(window_->menuBar()->actions()[0]->text(), QStringLiteral("关于作者"));
         QCOMPARE(window_->menuBar()->actions()[1]->text(), QStringLiteral("导出"));
         QCOMPARE(window_->menuBar()->actions()[0]->menu()->actions()[0]->text(),

@@ -24,7 +24,7 @@ private:
     FakeDialogs dialogs_;
     std::unique_ptr<WindowHarness> ui_;
     MainWindow* window_ = nullptr;
-    QSignalSpy* finished_ = nullptr;
+    QSignalSpy* finished_ = nullptr;  // the harness's
 
     template <class W = QWidget>
     W* control(const char* name) const {
@@ -34,48 +34,25 @@ private:
     int page() const { return control<QTabWidget>("选择夹1")->currentIndex(); }
 
     void setInputs(const QString& pattern, const QString& source) {
-        control<EditorControl>("超级编辑框1")->setPlainText(pattern);
-        control<EditorControl>("超级编辑框2")->setPlainText(source);
+        ui_->setInputs(pattern, source);
     }
 
     // Clicks "匹配" and waits until that many more workers have ended.
-    bool clickAndWait(int runs = 1) {
-        const int before = finished_->count();
-        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
-        return QTest::qWaitFor([&] { return finished_->count() >= before + runs; }, 20000);
-    }
-
-    bool run(const QString& pattern, const QString& source) {
-        setInputs(pattern, source);
-        return clickAndWait();
-    }
-
-    QStringList headers() const {
-        QStringList h;
-        for (int c = 0; c < model().columnCount(); ++c) {
-            h << model().headerData(c, Qt::Horizontal).toString();
-        }
-        return h;
-    }
-
-    QStringList row(int r) const {
-        QStringList cells;
-        for (int c = 0; c < model().columnCount(); ++c) {
-            cells << model().data(model().index(r, c)).toString();
-        }
-        return cells;
-    }
+    bool clickAndWait(int runs = 1) { return ui_->clickAndWait("按钮1", runs); }
+    bool run(const QString& pattern, const QString& source) { return ui_->run(pattern, source); }
+    QStringList headers() const { return ui_->headers(); }
+    QStringList row(int r) const { return ui_->row(r); }
 
 private slots:
     void init() {
         dialogs_ = FakeDialogs();
         ui_ = std::make_unique<WindowHarness>(dialogs_);
         window_ = ui_->window;
-        finished_ = new QSignalSpy(&window_->matchRunner(), &MatchRunner::runFinished);
+        finished_ = &ui_->finished;
     }
 
     void cleanup() {
-        delete finished_;
+        finished_ = nullptr;
         ui_.reset();
         window_ = nullptr;
     }

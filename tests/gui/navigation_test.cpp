@@ -52,11 +52,7 @@ private:
     }
 
     bool run(const QString& pattern, const QString& text) {
-        QSignalSpy finished(&ui_->window->matchRunner(), &MatchRunner::runFinished);
-        control<EditorControl>("超级编辑框1")->setPlainText(pattern);
-        source()->setPlainText(text);
-        ui_->click("按钮1");
-        return finished.wait(20000) && tabs()->currentIndex() == 1;
+        return ui_->run(pattern, text) && tabs()->currentIndex() == 1;
     }
 
     // Types the whole source text again, as one edit: the text is the same, but the edit touches
