@@ -35,7 +35,11 @@ std::shared_ptr<const ReplacePreview> ReplaceWindowView::showPreview(
     std::shared_ptr<const ReplacePreview> preview) {
     // The text is shared, not copied, and the view keeps its place.
     const int top = c_.preview->topLine();
-    c_.preview->document().resetText(preview->replacement.text);
+    if (preview->prepared) {
+        c_.preview->document().resetPreparedText(preview->replacement.text, preview->lineBreaks);
+    } else {
+        c_.preview->document().resetText(preview->replacement.text);
+    }
     c_.preview->setTopLine(top);
     c_.highlight->setPreview(preview);
     c_.count->setText(QStringLiteral("替换 %1 处 · %2 ms")

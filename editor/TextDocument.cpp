@@ -168,6 +168,21 @@ void TextDocument::setPreparedText(const QString& text, std::vector<int> lineBre
     undo_->record(0, removedText, static_cast<int>(text.size()), EditKind::Plain);
 }
 
+void TextDocument::resetPreparedText(const QString& text, std::vector<int> lineBreaks) {
+    Q_ASSERT(!TextScan::holdsOtherBreaks(text));
+    Q_ASSERT(static_cast<qsizetype>(lineBreaks.size()) == TextScan::countLf(text));
+    StateWatch watch(*this);
+    undo_->clear();
+    undo_->setModified(false);
+    const int old = length();
+    storage_->reset(text, std::move(lineBreaks));
+    ++revision_;
+    if (old != 0 || !text.isEmpty()) {
+        emit contentsChange(0, old, static_cast<int>(text.size()));
+        emit contentsChanged();
+    }
+}
+
 std::vector<int> TextDocument::lineBreaksOf(QStringView text) {
     std::vector<int> out;
     out.reserve(TextScan::countLf(text));

@@ -90,6 +90,9 @@ public:
     // copied. REQUIRES: text holds no CR and no U+2029 (lineBreaksOf() tells), and lineBreaks
     // holds the positions of all of its LFs, ascending, as lineBreaksOf() gives them.
     void setPreparedText(const QString& text, std::vector<int> lineBreaks);
+    // Replaces the whole text and forgets the undo history, exactly as resetText(text) would,
+    // with a text prepared as for setPreparedText() (the same REQUIRES): no scan of the text.
+    void resetPreparedText(const QString& text, std::vector<int> lineBreaks);
     // The positions of text's LFs, ascending, for setPreparedText(). Any thread.
     static std::vector<int> lineBreaksOf(QStringView text);
 

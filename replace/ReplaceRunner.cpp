@@ -14,6 +14,27 @@
 #include "TextOps.h"
 #include "TextQt.h"
 
+namespace {
+
+// Lists the LFs of the preview's text, or leaves it unprepared when a CR or U+2029 would need
+// the editor's own normalising.
+void findLineBreaks(ReplacePreview& preview) {
+    const QString& text = preview.replacement.text;
+    std::vector<int> lineBreaks;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\n') {
+            lineBreaks.push_back(static_cast<int>(i));
+        } else if (c == u'\r' || c == u'\u2029') {
+            return;
+        }
+    }
+    preview.lineBreaks = std::move(lineBreaks);
+    preview.prepared = true;
+}
+
+}  // namespace
+
 struct ReplaceRunner::Run {
     int id;
     std::jthread thread;
@@ -159,6 +180,10 @@ void ReplaceRunner::work(int runId, Clock::time_point started, const std::stop_t
             return;
         case Replacement::Status::Done:
             break;
+    }
+    findLineBreaks(*preview);
+    if (stop.stop_requested()) {
+        return;
     }
     std::shared_ptr<const ReplacePreview> released;
     handOver(runId, stop, [&] {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -11,6 +12,10 @@
 // A finished preview: the source text with every match replaced.
 struct ReplacePreview {
     Replacement replacement;  // status Done
+    // When replacement's text holds no CR and no U+2029: true, and the positions of its LFs,
+    // ascending, found on the worker so that the window only swaps the text in.
+    bool prepared = false;
+    std::vector<int> lineBreaks;
     // The source editor's content revision that the run read.
     std::uint64_t sourceRevision = 0;
     // From the start of the run to the hand-over.

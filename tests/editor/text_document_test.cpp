@@ -655,6 +655,25 @@ TEST(TextDocumentPrepared, SameDocumentAsSetPlainText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        {
+            // Reset with a prepared text: what resetText gives, the text shared, no history.
+            const QString next = q(c.next);
+            TextDocument reset;
+            TextDocument resetPrepared;
+            for (TextDocument* doc : {&reset, &resetPrepared}) {
+                doc->resetText(q(c.old));
+                doc->replace(0, 0, u"typed", Kind::Typing);
+            }
+            QSignalSpy resetChange(&reset, &TextDocument::contentsChange);
+            QSignalSpy resetPreparedChange(&resetPrepared, &TextDocument::contentsChange);
+            reset.resetText(next);
+            resetPrepared.resetPreparedText(next, TextDocument::lineBreaksOf(next));
+            EXPECT_EQ(resetPrepared.toPlainText().constData(), next.constData());
+            expectLines(resetPrepared, c.next);
+            EXPECT_EQ(resetPreparedChange, resetChange);
+            EXPECT_FALSE(resetPrepared.isUndoAvailable());
+            EXPECT_FALSE(resetPrepared.isModified());
+        }
         TextDocument plain;
         TextDocument prepared;
         for (TextDocument* doc : {&plain, &prepared}) {
