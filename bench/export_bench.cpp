@@ -27,6 +27,7 @@
 #include "ResultsModel.h"
 #include "SourceText.h"
 #include "EditorControl.h"
+#include "EventTiming.h"
 #include "Timing.h"
 #include "UserDialogs.h"
 
@@ -45,74 +46,6 @@ void waitFor(F done) {
     }
 }
 
-// Times every event of the user-interface thread, nested ones within the event that sent them.
-class EventTimingApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    double longestEventMs = 0;
-
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (depth_ > 0 || QThread::currentThread() != thread()) {
-            return QApplication::notify(receiver, event);
-        }
-        QElapsedTimer clock;
-        clock.start();
-        ++depth_;
-        const bool handled = QApplication::notify(receiver, event);
-        --depth_;
-        longestEventMs = std::max(longestEventMs, clock.nsecsElapsed() / 1e6);
-        return handled;
-    }
-
-private:
-    int depth_ = 0;
-};
-
-// The longest time the event loop stays away, seen by a 1 ms precise timer.
-class StallMeter {
-public:
-    struct Stall {
-        double wall = 0;
-        double cpu = 0;
-        double event = 0;
-    };
-    explicit StallMeter(EventTimingApplication& app) : app_(app) {
-        ticker_.setTimerType(Qt::PreciseTimer);
-        ticker_.setInterval(1);
-        QObject::connect(&ticker_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start() {
-        clock_.start();
-        last_ = 0;
-        lastCpu_ = threadCpuMs();
-        max_ = {};
-        app_.longestEventMs = 0;
-        ticker_.start();
-    }
-    Stall stop() {
-        tick();
-        ticker_.stop();
-        max_.event = app_.longestEventMs;
-        return max_;
-    }
-    double elapsedMs() const { return clock_.nsecsElapsed() / 1e6; }
-
-private:
-    void tick() {
-        const double now = clock_.nsecsElapsed() / 1e6;
-        const double cpu = threadCpuMs();
-        max_.wall = std::max(max_.wall, now - last_);
-        max_.cpu = std::max(max_.cpu, cpu - lastCpu_);
-        last_ = now;
-        lastCpu_ = cpu;
-    }
-    EventTimingApplication& app_;
-    QTimer ticker_;
-    QElapsedTimer clock_;
-    double last_ = 0;
-    double lastCpu_ = 0;
-    Stall max_;
-};
 
 // The real dialogs, except that the save dialog answers with the bench's file.
 class BenchDialogs : public QtUserDialogs {
