@@ -46,6 +46,7 @@
 #include "HttpSession.h"
 #include "MainWindow.h"
 #include "PageFetch.h"
+#include "ProcessMemory.h"
 #include "ProfileFile.h"
 #include "SilentResolver.h"
 #include "TestHttpServer.h"
@@ -56,34 +57,6 @@ extern char** environ;
 namespace {
 
 constexpr int kRounds = 5;
-
-// A field of /proc/self/status in kB ("VmHWM": the peak resident memory, "VmRSS": the current).
-long statusKb(const char* field) {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long kb = -1;
-    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, field, std::strlen(field)) == 0) {
-            kb = std::atol(line + std::strlen(field) + 1);
-        }
-    }
-    if (status != nullptr) {
-        std::fclose(status);
-    }
-    return kb;
-}
-
-// Starts a new peak from the current resident memory.
-void resetPeak() {
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-double mb(long kb) {
-    return kb / 1024.0;
-}
 
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

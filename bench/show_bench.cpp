@@ -41,6 +41,7 @@
 #include "FetchRunner.h"
 #include "Frame.h"
 #include "MainWindow.h"
+#include "ProcessMemory.h"
 #include "SourceText.h"
 #include "TestHttpServer.h"
 #include "TextQt.h"
@@ -52,33 +53,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A field of /proc/self/status in kB ("VmHWM": the peak resident memory, "VmRSS": the current).
-long statusKb(const char* field) {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long kb = -1;
-    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, field, std::strlen(field)) == 0) {
-            kb = std::atol(line + std::strlen(field) + 1);
-        }
-    }
-    if (status != nullptr) {
-        std::fclose(status);
-    }
-    return kb;
-}
-
-void resetPeak() {
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-double mb(long kb) {
-    return kb / 1024.0;
-}
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
